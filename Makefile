@@ -1,0 +1,28 @@
+# The two commands of a fresh Debian 12 machine: `make run` and `make test`.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests read the screen; under Xvfb they get a 1024 x 768 one.
+XVFB_SCREEN ?= 1024x768x24
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+run: build
+	$(BUILD_DIR)/marovine
+
+test: build
+	@./scripts/run-tests.sh $(BUILD_DIR) $(XVFB_SCREEN)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages Marovine needs to build, run and test; nothing when all are there.
+set -eu
+
+packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libqt6svg6
+xvfb xauth fonts-noto-cjk desktop-file-utils appstream dpkg-dev file"
+
+missing=""
+for package in $packages; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $package"
+done
+[ -n "$missing" ] || exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+else
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs the whole test suite of a build folder; under Xvfb when there is no display.
+set -eu
+build_dir=${1:-build}
+screen=${2:-1024x768x24}
+
+# Qt warns without a runtime folder, and the tests fail on any Qt warning.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/marovine-runtime.XXXXXX")
+    export XDG_RUNTIME_DIR
+fi
+chmod 700 "$XDG_RUNTIME_DIR"
+
+cd "$build_dir"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec ctest --output-on-failure
+fi
+exec xvfb-run --auto-servernum --server-args="-screen 0 $screen -nolisten tcp" \
+    ctest --output-on-failure

@@ -1,0 +1,8 @@
+#include "modal.h"
+
+#include <QDialog>
+
+int execModal(QDialog &dialog)
+{
+    return dialog.exec();
+}

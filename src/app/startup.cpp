@@ -1,0 +1,86 @@
+#include "startup.h"
+
+#include "mainwindow.h"
+#include "modal.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool runsAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+void prepareEngineStart()
+{
+    if (runsAsRoot())
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+}
+
+void ignoreEngineEnvironment()
+{
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+}
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Marovine"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MAROVINE_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovine"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(MAROVINE_APP_ID));
+    QIcon icon;
+    for (int size : { 16, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/%1x%1/marovine.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFactory)
+{
+    // The program ends when its main window goes, whatever windows the pages have opened.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto *window = new MainWindow(settings, engineFactory);
+    if (!window->isLoaded()) {
+        delete window;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovine"),
+                        QStringLiteral("The main window cannot be loaded: the web browser could "
+                                       "not be created."),
+                        QMessageBox::Ok);
+        execModal(box);
+        return -1;
+    }
+    QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+    window->showOverDisplay();
+    const QPointer<MainWindow> alive(window);
+    const int code = QApplication::exec();
+    // The loop can also end with the window still there, when the session ends; it goes the same
+    // way then, maker's home page included.
+    delete alive.data();
+    return code;
+}
+
+void openInDefaultBrowser(const QString &address)
+{
+    QDesktopServices::openUrl(QUrl(address));
+}

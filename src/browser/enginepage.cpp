@@ -1,0 +1,38 @@
+#include "enginepage.h"
+
+#include <QMetaObject>
+
+EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) {
+                onRenderProcessTerminated(status);
+            });
+}
+
+void EnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    if (!m_silent)
+        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return !m_silent && QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                                  const QString &defaultValue, QString *result)
+{
+    return !m_silent && QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
+void EnginePage::onRenderProcessTerminated(RenderProcessTerminationStatus status)
+{
+    if (status == NormalTerminationStatus)
+        return;
+    // The engine is still inside its crash handling here; reload once it has finished.
+    QMetaObject::invokeMethod(
+            this, [this] { triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,28 @@
+#ifndef ENGINEVIEW_H
+#define ENGINEVIEW_H
+
+#include <QWebEngineView>
+
+#include <functional>
+
+// A view that hands a page's request for a new window to whoever opened it. Without this,
+// Qt WebEngine drops the request and the link does nothing.
+class EngineView : public QWebEngineView
+{
+    Q_OBJECT
+
+public:
+    using WindowOpener = std::function<QWebEngineView *()>;
+
+    explicit EngineView(QWidget *parent = nullptr);
+
+    void setWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
+
+protected:
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
+
+private:
+    WindowOpener m_opener;
+};
+
+#endif // ENGINEVIEW_H

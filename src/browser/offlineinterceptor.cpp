@@ -1,0 +1,17 @@
+#include "offlineinterceptor.h"
+
+#include <QUrl>
+
+OfflineInterceptor::OfflineInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
+{
+}
+
+void OfflineInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (!m_offline)
+        return;
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss"
+        || scheme == u"ftp")
+        info.block(true);
+}

@@ -1,0 +1,136 @@
+#include "webengineadapter.h"
+
+#include "enginepage.h"
+#include "engineview.h"
+#include "offlineinterceptor.h"
+
+#include <QRect>
+#include <QWebEngineProfile>
+
+#include <array>
+
+std::unique_ptr<BrowserEngine> createWebEngine()
+{
+    return std::make_unique<WebEngineAdapter>();
+}
+
+WebEngineAdapter::WebEngineAdapter() = default;
+
+WebEngineAdapter::~WebEngineAdapter()
+{
+    release();
+}
+
+qreal WebEngineAdapter::zoomFactorForLevel(int level)
+{
+    // Level 2 is the page's own size; the steps follow the usual browser text sizes.
+    static constexpr std::array<qreal, 5> factors{ 0.75, 0.9, 1.0, 1.2, 1.5 };
+    return factors[size_t(qBound(0, level, int(factors.size()) - 1))];
+}
+
+bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
+{
+    if (!host || m_view)
+        return false;
+    // No storage name: off the record, nothing is written to disk.
+    m_profile = new QWebEngineProfile;
+    m_interceptor = new OfflineInterceptor(m_profile);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_view = createView(host);
+    m_view->setGeometry(rect);
+    m_view->show();
+    return true;
+}
+
+EngineView *WebEngineAdapter::createView(QWidget *parent)
+{
+    auto *view = new EngineView(parent);
+    auto *page = new EnginePage(m_profile, view);
+    page->setSilent(m_silent);
+    page->setZoomFactor(m_zoomFactor);
+    view->setPage(page);
+    view->setWindowOpener([this] { return openWindow(); });
+    return view;
+}
+
+QWebEngineView *WebEngineAdapter::openWindow()
+{
+    if (!m_profile)
+        return nullptr;
+    EngineView *window = createView(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Such windows are the page's, not the program's: they neither keep it running nor stop it
+    // from ending when the main window goes.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->resize(1024, 768);
+    QWebEnginePage *page = window->page();
+    QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+    QObject::connect(page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
+    QObject::connect(page, &QWebEnginePage::geometryChangeRequested, window,
+                     [window](const QRect &geometry) {
+                         if (!geometry.isEmpty())
+                             window->setGeometry(geometry);
+                     });
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
+    window->show();
+    return window;
+}
+
+void WebEngineAdapter::setOffline(bool offline)
+{
+    if (m_interceptor)
+        m_interceptor->setOffline(offline);
+}
+
+void WebEngineAdapter::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (m_view)
+        static_cast<EnginePage *>(m_view->page())->setSilent(silent);
+}
+
+void WebEngineAdapter::setTextSize(int level)
+{
+    m_zoomFactor = zoomFactorForLevel(level);
+    if (m_view)
+        m_view->page()->setZoomFactor(m_zoomFactor);
+}
+
+void WebEngineAdapter::navigate(const QString &address)
+{
+    if (!m_view)
+        return;
+    static constexpr QLatin1StringView scriptScheme("javascript:");
+    if (address.startsWith(scriptScheme, Qt::CaseInsensitive)) {
+        // Run in the page shown rather than loaded as an address: as a navigation, a script whose
+        // value is a string would replace the page, and the user's login with it.
+        m_view->page()->runJavaScript(address.mid(scriptScheme.size()));
+        return;
+    }
+    m_view->page()->load(QUrl(address));
+}
+
+void WebEngineAdapter::fitView(const QRect &rect)
+{
+    if (m_view)
+        m_view->setGeometry(rect);
+}
+
+void WebEngineAdapter::focusView()
+{
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void WebEngineAdapter::release()
+{
+    // Pages must go before the profile they belong to.
+    for (const QPointer<EngineView> &window : std::as_const(m_windows))
+        delete window.data();
+    m_windows.clear();
+    delete m_view.data();
+    delete m_profile;
+    m_profile = nullptr;
+    m_interceptor = nullptr;
+}

@@ -1,0 +1,49 @@
+#ifndef WEBENGINEADAPTER_H
+#define WEBENGINEADAPTER_H
+
+#include "browserengine.h"
+
+#include <QList>
+#include <QPointer>
+
+QT_BEGIN_NAMESPACE
+class QWebEngineProfile;
+class QWebEngineView;
+QT_END_NAMESPACE
+
+class EnginePage;
+class EngineView;
+class OfflineInterceptor;
+
+// The browser engine on Qt WebEngine. Its profile is off the record, so the program leaves no
+// cookies, cache or history behind, and the windows a page opens share it, so a login carries over.
+class WebEngineAdapter : public BrowserEngine
+{
+public:
+    WebEngineAdapter();
+    ~WebEngineAdapter() override;
+
+    bool createView(QWidget *host, const QRect &rect) override;
+    void setOffline(bool offline) override;
+    void setSilent(bool silent) override;
+    void setTextSize(int level) override;
+    void navigate(const QString &address) override;
+    void fitView(const QRect &rect) override;
+    void focusView() override;
+    void release() override;
+
+    static qreal zoomFactorForLevel(int level);
+
+private:
+    EngineView *createView(QWidget *parent);
+    QWebEngineView *openWindow();
+
+    QWebEngineProfile *m_profile = nullptr;
+    OfflineInterceptor *m_interceptor = nullptr;
+    QPointer<EngineView> m_view;
+    QList<QPointer<EngineView>> m_windows;
+    bool m_silent = false;
+    qreal m_zoomFactor = 1.0;
+};
+
+#endif // WEBENGINEADAPTER_H

@@ -1,0 +1,8 @@
+#include "aboutmenu.h"
+
+#include <QMenuBar>
+
+void buildAboutMenu(QMenuBar *menuBar)
+{
+    Q_UNUSED(menuBar);
+}

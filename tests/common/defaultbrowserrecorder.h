@@ -1,0 +1,28 @@
+#ifndef DEFAULTBROWSERRECORDER_H
+#define DEFAULTBROWSERRECORDER_H
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+// Stands in for the desktop's default browser while it lives: every address the program hands
+// to QDesktopServices::openUrl is recorded instead of opened.
+class DefaultBrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DefaultBrowserRecorder(QObject *parent = nullptr);
+    ~DefaultBrowserRecorder() override;
+
+    QList<QUrl> opened() const { return m_opened; }
+    void clear() { m_opened.clear(); }
+
+public Q_SLOTS:
+    void open(const QUrl &url);
+
+private:
+    QList<QUrl> m_opened;
+};
+
+#endif // DEFAULTBROWSERRECORDER_H

@@ -1,0 +1,68 @@
+#include "fakebrowserengine.h"
+
+FakeBrowserEngine::FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate)
+    : m_log(std::move(log)), m_canCreate(canCreate)
+{
+}
+
+bool FakeBrowserEngine::createView(QWidget *host, const QRect &rect)
+{
+    m_log->calls.append(QStringLiteral("createView"));
+    if (!m_canCreate)
+        return false;
+    // A real child widget, so that what covers the panel can be looked at.
+    m_log->view = new QWidget(host);
+    m_log->view->setObjectName(QStringLiteral("fakeView"));
+    m_log->view->setFocusPolicy(Qt::StrongFocus);
+    m_log->view->setGeometry(rect);
+    m_log->view->show();
+    m_log->viewRect = rect;
+    return true;
+}
+
+void FakeBrowserEngine::setOffline(bool offline)
+{
+    m_log->calls.append(QStringLiteral("setOffline(%1)").arg(offline ? u"true" : u"false"));
+}
+
+void FakeBrowserEngine::setSilent(bool silent)
+{
+    m_log->calls.append(QStringLiteral("setSilent(%1)").arg(silent ? u"true" : u"false"));
+}
+
+void FakeBrowserEngine::setTextSize(int level)
+{
+    m_log->calls.append(QStringLiteral("setTextSize(%1)").arg(level));
+}
+
+void FakeBrowserEngine::navigate(const QString &address)
+{
+    m_log->calls.append(QStringLiteral("navigate(%1)").arg(address));
+}
+
+void FakeBrowserEngine::fitView(const QRect &rect)
+{
+    m_log->viewRect = rect;
+    if (m_log->view)
+        m_log->view->setGeometry(rect);
+}
+
+void FakeBrowserEngine::focusView()
+{
+    m_log->viewFocused = true;
+    if (m_log->view)
+        m_log->view->setFocus();
+}
+
+void FakeBrowserEngine::release()
+{
+    m_log->calls.append(QStringLiteral("release"));
+    delete m_log->view.data();
+}
+
+BrowserEngineFactory FakeBrowserEngine::factory(std::shared_ptr<Log> log, bool canCreate)
+{
+    return [log, canCreate]() -> std::unique_ptr<BrowserEngine> {
+        return std::make_unique<FakeBrowserEngine>(log, canCreate);
+    };
+}

@@ -1,0 +1,45 @@
+#ifndef FAKEBROWSERENGINE_H
+#define FAKEBROWSERENGINE_H
+
+#include "browser/browserengine.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+// Records every call the panel makes, in order, as text: "navigate(javascript:...)". The log
+// outlives the engine (the panel owns and destroys it), so tests keep a shared pointer to it.
+class FakeBrowserEngine : public BrowserEngine
+{
+public:
+    struct Log
+    {
+        QStringList calls;
+        QRect viewRect;
+        bool viewFocused = false;
+        QPointer<QWidget> view;
+    };
+
+    explicit FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate = true);
+
+    bool createView(QWidget *host, const QRect &rect) override;
+    void setOffline(bool offline) override;
+    void setSilent(bool silent) override;
+    void setTextSize(int level) override;
+    void navigate(const QString &address) override;
+    void fitView(const QRect &rect) override;
+    void focusView() override;
+    void release() override;
+
+    // A factory for MainWindow that hands out fakes writing into log.
+    static BrowserEngineFactory factory(std::shared_ptr<Log> log, bool canCreate = true);
+
+private:
+    std::shared_ptr<Log> m_log;
+    bool m_canCreate = true;
+};
+
+#endif // FAKEBROWSERENGINE_H

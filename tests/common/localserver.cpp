@@ -1,0 +1,69 @@
+#include "localserver.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+LocalServer::LocalServer(quint16 port, QObject *parent)
+    : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
+    m_server->listen(QHostAddress::LocalHost, port);
+}
+
+bool LocalServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 LocalServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl LocalServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void LocalServer::addPage(const QString &path, const QByteArray &body,
+                          const QByteArray &contentType)
+{
+    m_pages.insert(path, Page{ body, contentType });
+}
+
+void LocalServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void LocalServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n"))
+        return;
+    const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+    const QString target = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1))
+                                                  : QString();
+    const QString path = target.section(u'?', 0, 0);
+    m_requests.append(target);
+    Q_EMIT requested(target);
+
+    QByteArray response;
+    const auto page = m_pages.constFind(path);
+    if (page == m_pages.cend()) {
+        response = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n"
+                                     "Content-Length: 9\r\nConnection: close\r\n\r\nnot found");
+    } else {
+        response = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: ") + page->contentType
+                + QByteArrayLiteral("\r\nCache-Control: no-store\r\nContent-Length: ")
+                + QByteArray::number(page->body.size())
+                + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + page->body;
+    }
+    socket->write(response);
+    socket->disconnectFromHost();
+}

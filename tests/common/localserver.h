@@ -1,0 +1,52 @@
+#ifndef LOCALSERVER_H
+#define LOCALSERVER_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+QT_BEGIN_NAMESPACE
+class QTcpServer;
+class QTcpSocket;
+QT_END_NAMESPACE
+
+// A small HTTP server on 127.0.0.1 for the pages the tests load: GET only, one request per
+// connection. Unknown paths answer 404.
+class LocalServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // port 0: any free port
+    explicit LocalServer(quint16 port = 0, QObject *parent = nullptr);
+
+    bool isListening() const;
+    quint16 port() const;
+    QUrl url(const QString &path) const;
+
+    void addPage(const QString &path, const QByteArray &body,
+                 const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+    // Paths requested so far, in order.
+    QStringList requests() const { return m_requests; }
+
+Q_SIGNALS:
+    void requested(const QString &path);
+
+private:
+    struct Page
+    {
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+
+    QTcpServer *m_server = nullptr;
+    QHash<QString, Page> m_pages;
+    QStringList m_requests;
+};
+
+#endif // LOCALSERVER_H

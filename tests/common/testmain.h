@@ -1,0 +1,36 @@
+#ifndef TESTMAIN_H
+#define TESTMAIN_H
+
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+// Like QTEST_MAIN, but the engine is prepared the way the program prepares it, and a run without
+// a display stops at once instead of skipping what needs one.
+#define MAROVINE_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char *argv[])                                                              \
+    {                                                                                             \
+        prepareEngineStart();                                                                     \
+        QApplication app(argc, argv);                                                             \
+        if (QGuiApplication::platformName() != QLatin1String("xcb")                               \
+            && QGuiApplication::platformName() != QLatin1String("wayland")) {                     \
+            qCritical("These tests need a real display (xcb), not the \"%s\" platform",           \
+                      qPrintable(QGuiApplication::platformName()));                               \
+            return 2;                                                                             \
+        }                                                                                         \
+        describeApplication();                                                                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
+        TestObject tc;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                \
+        return QTest::qExec(&tc, argc, argv);                                                     \
+    }
+
+// Call from init(): any Qt warning during a test function fails it.
+inline void failOnAnyWarning()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+#endif // TESTMAIN_H
