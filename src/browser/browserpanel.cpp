@@ -47,18 +47,25 @@ void BrowserPanel::setUrl(const QString &address)
 void BrowserPanel::setWidth(int width)
 {
     resize(width, height());
+    fitView();
 }
 
 void BrowserPanel::setHeight(int height)
 {
     resize(width(), height);
+    fitView();
+}
+
+void BrowserPanel::fitView()
+{
+    if (m_engine)
+        m_engine->fitView(rect());
 }
 
 void BrowserPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_engine)
-        m_engine->fitView(rect());
+    fitView();
 }
 
 void BrowserPanel::focusInEvent(QFocusEvent *event)

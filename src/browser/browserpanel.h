@@ -47,6 +47,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // A hidden panel gets its resize event only when shown; the view must fit at once.
+    void fitView();
+
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
     int m_fontSize = Medium;

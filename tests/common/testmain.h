@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Like QTEST_MAIN, but the engine is prepared the way the program prepares it, and a run without
 // a display stops at once instead of skipping what needs one.
 #define MAROVINE_TEST_MAIN(TestObject)                                                            \

@@ -1,0 +1,115 @@
+#include "marovineprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+    const QString recorder = m_dir.filePath(QStringLiteral("bin/xdg-open"));
+    QFile script(recorder);
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened.txt\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_process.setProgram(QStringLiteral(MAROVINE_LOCALTEST_BINARY));
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+MarovineProcess::~MarovineProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+quint16 MarovineProcess::spacePort()
+{
+    return MAROVINE_LOCALTEST_PORT;
+}
+
+QUrl MarovineProcess::spaceHomeUrl()
+{
+    return QUrl(QStringLiteral(MAROVINE_LOCALTEST_SPACE));
+}
+
+QUrl MarovineProcess::makerHomeUrl()
+{
+    return QUrl(QStringLiteral(MAROVINE_LOCALTEST_MAKER));
+}
+
+bool MarovineProcess::start()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), homePath());
+    env.insert(QStringLiteral("PATH"),
+               m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    // Otherwise Qt may hand the address to a desktop's own launcher instead of xdg-open.
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("DESKTOP_SESSION"));
+    env.remove(QStringLiteral("BROWSER"));
+    m_process.setProcessEnvironment(env);
+    m_process.start();
+    return m_process.waitForStarted(10000);
+}
+
+QString MarovineProcess::waitForMainWindow(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--pid"), QString::number(m_process.processId()),
+                       QStringLiteral("--name"), QStringLiteral("^Marovine \\| ") });
+        search.waitForFinished(5000);
+        const QString found = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+        if (!found.isEmpty()) {
+            m_window = found.section(u'\n', 0, 0);
+            return m_window;
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+bool MarovineProcess::focusMainWindow()
+{
+    return !m_window.isEmpty()
+            && xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window });
+}
+
+bool MarovineProcess::xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+bool MarovineProcess::waitForExit(int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs);
+}
+
+QString MarovineProcess::homePath() const
+{
+    return m_dir.filePath(QStringLiteral("home"));
+}
+
+QList<QUrl> MarovineProcess::openedUrls() const
+{
+    QList<QUrl> urls;
+    QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return urls;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            urls.append(QUrl(QString::fromUtf8(line)));
+    }
+    return urls;
+}
