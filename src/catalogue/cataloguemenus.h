@@ -6,16 +6,22 @@
 QT_BEGIN_NAMESPACE
 class QAction;
 class QMenuBar;
+class QString;
 QT_END_NAMESPACE
 
 class BrowserPanel;
-struct DecorationItem;
+class DecorationItem;
 
-// Appends the nine catalogue menus to the still empty menu bar.
+// Appends the nine catalogue menus to the still empty menu bar. The menus are named
+// "catalogue/<category>" and their entries "catalogue/<category>/<item>", positions from 1.
 void buildCatalogueMenus(QMenuBar *menuBar);
 
 // The catalogue item an entry stands for, or nullptr when the entry is not a catalogue item.
 const DecorationItem *catalogueItemFor(const QAction *action);
+
+// The javascript: address that has the page shown call its own space_addItem with the item's
+// integers.
+QString itemScriptFor(const DecorationItem &item);
 
 // Hands the item's script to the panel's address operation.
 void chooseItem(BrowserPanel &panel, const DecorationItem &item);
