@@ -5,9 +5,17 @@
 
 QT_BEGIN_NAMESPACE
 class QMenuBar;
+class QString;
 QT_END_NAMESPACE
 
-// Appends "关于软件", the last menu of the bar.
+QString antivirusNoticeTitle();
+QString antivirusNoticeText();
+
+// Appends "关于软件": 使用方法, 报毒声明, a separator and 退出. Called after the catalogue menus,
+// so it is the last menu of the bar.
 void buildAboutMenu(QMenuBar *menuBar);
+
+// The notice about anti-virus false alarms, modal for the whole program; returns once dismissed.
+void showAntivirusNotice();
 
 #endif // ABOUTMENU_H

@@ -1,0 +1,153 @@
+#include "usagewindow.h"
+
+#include "app/modal.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The fallback face that draws the Chinese lines is taller than a 14-pixel line of the label's
+// own face; at its natural height the fourth line would fall below the label's bottom edge.
+// Every line, the empty ones too, is held at this height: 7 lines take 112 of the 123 pixels.
+constexpr int lineHeight = 16;
+
+QString labelMarkup(const QString &text)
+{
+    // CR LF is one line break: shown as "\n" kept by pre-wrap, so that nothing else of the text
+    // (spaces included) is reinterpreted as markup.
+    QString shown = text;
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    return u"<p style=\"margin:0; white-space:pre-wrap; line-height:%1px; "
+           u"-qt-line-height-type:fixed\">"_s.arg(lineHeight)
+            + shown.toHtmlEscaped() + u"</p>"_s;
+}
+
+QFont labelFont()
+{
+    // No face of its own: the default face, which on these desktops reaches the Chinese glyphs
+    // through fontconfig's fallback.
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint;
+
+} // namespace
+
+QString usageText()
+{
+    return u"打开此工具后首先登录需要装扮的QQ号，登录后在工具顶上菜单\r\n\r\n"
+           u"栏里选择物品查看效果，不喜欢的话，再重复选择一次就能去掉\r\n\r\n"
+           u"了，选择好物品后，点一下空间上的“自定义”，最后把物品拖\r\n\r\n"
+           u"放到适当的位置再点空间上的“保留”就可以了！"_s;
+}
+
+UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
+    : QDialog(parent, usageWindowFlags)
+{
+    setObjectName(u"UsageWindow"_s);
+    setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+
+    // Until the window manager has framed the window its frame is not known, so the outer size
+    // is first given to the client area; fitOuterFrame() takes the frame off once it is known.
+    setFixedSize(outerSize());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(centredPosition(screen->geometry()));
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"标签1"_s);
+    m_label->setGeometry(labelRect());
+    m_label->setFont(labelFont());
+    QPalette text = m_label->palette();
+    text.setColor(QPalette::WindowText, Qt::black);
+    m_label->setPalette(text);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setWordWrap(true);
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_label->setText(labelMarkup(usageText()));
+}
+
+QPoint UsageWindow::centredPosition(const QRect &display)
+{
+    // Integer division truncates toward zero, as the layout's rule does.
+    return display.topLeft()
+            + QPoint((display.width() - outerSize().width()) / 2,
+                     (display.height() - outerSize().height()) / 2);
+}
+
+void UsageWindow::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    fitOuterFrame();
+}
+
+void UsageWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitOuterFrame();
+}
+
+void UsageWindow::fitOuterFrame()
+{
+    if (m_frameFitted || !isVisible())
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer.size() == outerSize() || outer.size() == inner.size())
+        return;
+    // Once only: a window manager that insists on another size keeps it.
+    m_frameFitted = true;
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    setFixedSize(outerSize().shrunkBy(frame));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(centredPosition(screen->geometry()));
+}
+
+bool openUsageWindow(const QString &caption)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        auto *open = qobject_cast<UsageWindow *>(widget);
+        // A hidden one has been closed and is on its way out.
+        if (!open || !open->isVisible())
+            continue;
+        if (open->isMinimized()) {
+            open->showNormal();
+        } else {
+            open->raise();
+            open->activateWindow();
+        }
+        return true;
+    }
+
+    if (!QGuiApplication::primaryScreen())
+        return false;
+    UsageWindow window(caption);
+    // Making the native window now is what can fail; then nothing has been shown yet.
+    window.winId();
+    if (!window.windowHandle() || !window.windowHandle()->handle())
+        return false;
+    execModal(window);
+    return true;
+}
