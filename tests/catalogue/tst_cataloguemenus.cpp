@@ -113,6 +113,12 @@ void TestCatalogueMenus::titlesInOrder()
         QVERIFY(title->shortcut().isEmpty());
         QCOMPARE(catalogueItemFor(title), nullptr);
     }
+    // Whatever follows them holds no entry that could be taken for a catalogue item.
+    for (qsizetype t = titles.size(); t < actions.size(); ++t) {
+        QVERIFY(!actions.at(t)->menu()->objectName().startsWith(u"catalogue/"));
+        for (const QAction *action : actions.at(t)->menu()->actions())
+            QCOMPARE(catalogueItemFor(action), nullptr);
+    }
 }
 
 void TestCatalogueMenus::entriesStandForTheirItems()

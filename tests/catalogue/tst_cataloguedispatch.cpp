@@ -1,0 +1,277 @@
+#include "app/mainwindow.h"
+#include "browser/browserpanel.h"
+#include "catalogue/cataloguemenus.h"
+#include "catalogue/decorationcatalogue.h"
+#include "defaultbrowserrecorder.h"
+#include "localserver.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int pageTimeout = 30000;
+
+// Every page keeps what its space_addItem was given, so a test can read it back.
+const QByteArray recordingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title>
+<script>
+window.calls = [];
+window.space_addItem = function () {
+    window.calls.push(Array.prototype.slice.call(arguments));
+};
+</script></head><body>space</body></html>)");
+
+const QByteArray pageWithout = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>other</title>
+<script>window.calls = [];</script></head><body>no decorations here</body></html>)");
+
+const QByteArray throwingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>refusing</title>
+<script>
+window.calls = [];
+window.space_addItem = function () {
+    window.calls.push(Array.prototype.slice.call(arguments));
+    throw new Error('not logged in');
+};
+</script></head><body>refusing</body></html>)");
+
+const DecorationCatalogue &catalogue()
+{
+    return DecorationCatalogue::instance();
+}
+
+// The arguments as the page's JSON.stringify writes them.
+QString argsJson(const DecorationItem &item)
+{
+    QStringList parts;
+    for (qint32 value : item.args())
+        parts.append(QString::number(value));
+    return u'[' + parts.join(u',') + u']';
+}
+
+QString callsJson(const QList<const DecorationItem *> &items)
+{
+    QStringList calls;
+    for (const DecorationItem *item : items)
+        calls.append(argsJson(*item));
+    return u'[' + calls.join(u',') + u']';
+}
+
+// Runs script in the page and waits for its value. The state is shared with the callback, which
+// may come after a timeout.
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return answer->done; }, pageTimeout))
+        return u"<no answer>"_s;
+    return answer->value;
+}
+
+} // namespace
+
+class TestCatalogueDispatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { failOnAnyWarning(); }
+    void cleanup();
+
+    void everyEntryThroughTheMenuBar();
+    void burstOfChoicesArrivesInOrder();
+    void failingPageLeavesTheProgramUsable_data();
+    void failingPageLeavesTheProgramUsable();
+
+private:
+    void openWindow(const QString &path);
+    QAction *entry(int category, int item) const;
+    void chooseByMouse(int category, int item);
+    QWebEnginePage *page() const;
+    QStringList requestsSinceOpened() const { return m_server.requests().mid(m_requestsBefore); }
+    QVariant evaluate(const QString &script) const { return ::evaluate(page(), script); }
+
+    LocalServer m_server;
+    DefaultBrowserRecorder m_defaultBrowser;
+    std::unique_ptr<MainWindow> m_window;
+    qsizetype m_requestsBefore = 0;
+};
+
+void TestCatalogueDispatch::initTestCase()
+{
+    QVERIFY(m_server.isListening());
+    m_server.addPage(u"/space.html"_s, recordingPage);
+    m_server.addPage(u"/without.html"_s, pageWithout);
+    m_server.addPage(u"/throwing.html"_s, throwingPage);
+}
+
+void TestCatalogueDispatch::cleanup()
+{
+    m_window.reset();
+}
+
+void TestCatalogueDispatch::openWindow(const QString &path)
+{
+    m_requestsBefore = m_server.requests().size();
+    const Settings settings { m_server.url(path).toString(), m_server.url(u"/maker"_s).toString() };
+    m_window = std::make_unique<MainWindow>(settings, createWebEngine);
+    QVERIFY(m_window->isLoaded());
+    auto *view = m_window->panel()->findChild<QWebEngineView *>();
+    QVERIFY(view);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    m_window->showOverDisplay();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, pageTimeout);
+    QCOMPARE(loaded.first().first().toBool(), true);
+}
+
+QWebEnginePage *TestCatalogueDispatch::page() const
+{
+    return m_window->panel()->findChild<QWebEngineView *>()->page();
+}
+
+QAction *TestCatalogueDispatch::entry(int category, int item) const
+{
+    return m_window->menuBar()->findChild<QAction *>(u"catalogue/%1/%2"_s.arg(category).arg(item));
+}
+
+// As a user does it: open the title, click the entry.
+void TestCatalogueDispatch::chooseByMouse(int category, int item)
+{
+    QMenuBar *bar = m_window->menuBar();
+    QAction *title = bar->actions().at(category - 1);
+    QMenu *menu = title->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction *action = entry(category, item);
+    QVERIFY(action);
+    const QRect at = menu->actionGeometry(action);
+    QVERIFY2(menu->rect().contains(at), qPrintable(action->text()));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+void TestCatalogueDispatch::everyEntryThroughTheMenuBar()
+{
+    openWindow(u"/space.html"_s);
+    const QUrl address = m_server.url(u"/space.html"_s);
+
+    QList<const DecorationItem *> chosen;
+    for (int c = 1; c <= catalogue().count(); ++c) {
+        for (int i = 1; i <= catalogue().category(c)->count(); ++i) {
+            chooseByMouse(c, i);
+            if (QTest::currentTestFailed())
+                return;
+            chosen.append(catalogue().item(c, i));
+        }
+    }
+    QCOMPARE(chosen.size(), 94);
+
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"calls.length"_s).toInt(), 94, pageTimeout);
+    QCOMPARE(evaluate(u"JSON.stringify(calls)"_s).toString(), callsJson(chosen));
+    // The page is the one loaded at the start: same address, loaded once, nothing replaced it.
+    QCOMPARE(evaluate(u"location.href"_s).toString(), address.toString());
+    QCOMPARE(page()->url(), address);
+    QCOMPARE(requestsSinceOpened().count(u"/space.html"_s), 1);
+    QCOMPARE(m_window->panel()->url(), itemScriptFor(*chosen.last()));
+}
+
+void TestCatalogueDispatch::burstOfChoicesArrivesInOrder()
+{
+    openWindow(u"/space.html"_s);
+
+    QList<std::pair<QAction *, const DecorationItem *>> entries;
+    for (int c = 1; c <= catalogue().count(); ++c)
+        for (int i = 1; i <= catalogue().category(c)->count(); ++i)
+            entries.append({ entry(c, i), catalogue().item(c, i) });
+    QCOMPARE(entries.size(), 94);
+
+    // A stride prime to 94 takes the entries out of menu order and comes back to each of them;
+    // every tenth choice repeats the one before it.
+    QList<const DecorationItem *> chosen;
+    int index = 0;
+    for (int k = 0; k < 1000; ++k) {
+        if (k % 10 != 9)
+            index = (k * 37) % 94;
+        const auto &[action, item] = entries.at(index);
+        QVERIFY(action);
+        action->trigger();
+        chosen.append(item);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"calls.length"_s).toInt(), 1000, pageTimeout);
+    QCOMPARE(evaluate(u"JSON.stringify(calls)"_s).toString(), callsJson(chosen));
+    QCOMPARE(requestsSinceOpened().count(u"/space.html"_s), 1);
+}
+
+void TestCatalogueDispatch::failingPageLeavesTheProgramUsable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("pageSawFirst");
+    QTest::addColumn<QString>("engineReport");
+
+    QTest::newRow("no space_addItem")
+            << u"/without.html"_s << false << u"^Uncaught TypeError: .*space_addItem.*"_s;
+    QTest::newRow("space_addItem throws")
+            << u"/throwing.html"_s << true << u"^Uncaught Error: not logged in$"_s;
+}
+
+void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, pageSawFirst);
+    QFETCH(QString, engineReport);
+
+    openWindow(path);
+    const QUrl address = m_server.url(path);
+    const DecorationItem &first = *catalogue().item(1, 2);
+    const DecorationItem &second = *catalogue().item(8, 3);
+
+    // The engine reports the page's error in its own way; the program adds nothing to it.
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(engineReport));
+    chooseByMouse(1, 2);
+    // The page answers scripts after the failed one, so it has not been replaced or stopped.
+    QCOMPARE(evaluate(u"location.href"_s).toString(), address.toString());
+
+    // Then the page is given a working space_addItem, and the next choice goes the usual way.
+    evaluate(u"window.space_addItem = function () {"
+             " window.calls.push(Array.prototype.slice.call(arguments)); }; true"_s);
+    chooseByMouse(8, 3);
+    QList<const DecorationItem *> expected;
+    if (pageSawFirst)
+        expected.append(&first);
+    expected.append(&second);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"calls.length"_s).toInt(), int(expected.size()),
+                              pageTimeout);
+    QCOMPARE(evaluate(u"JSON.stringify(calls)"_s).toString(), callsJson(expected));
+
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isEnabled());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(page()->url(), address);
+    QCOMPARE(requestsSinceOpened().count(path), 1);
+    QCOMPARE(m_window->panel()->url(), itemScriptFor(second));
+}
+
+MAROVINE_TEST_MAIN(TestCatalogueDispatch)
+
+#include "tst_cataloguedispatch.moc"
