@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, qtArgv);
     describeApplication();
 
-    const Settings settings{ QStringLiteral(MAROVINE_SPACE_HOME_ADDRESS),
-                             QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
+    const Settings settings { QStringLiteral(MAROVINE_SPACE_HOME_ADDRESS),
+                              QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
     return runMarovine(settings, createWebEngine);
 }

@@ -103,8 +103,8 @@ void MainWindow::onMenuTriggered(QAction *action)
 void MainWindow::showOverDisplay()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized
-                                         | Qt::WindowFullScreen));
+        setWindowState(windowState()
+                       & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect display(QPoint(0, 0), primaryDisplaySize());
     if (frameGeometry() != display) {
         // Before the window manager has framed the window its frame is not known; the size is

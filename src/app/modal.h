@@ -8,7 +8,8 @@ class QDialog;
 QT_END_NAMESPACE
 
 // Every modal dialog and message box of the program is run through here, so there is one place
-// where it waits for the user (and where a test can find it with QApplication::activeModalWidget()).
+// where it waits for the user (and where a test can find it with
+// QApplication::activeModalWidget()).
 int execModal(QDialog &dialog);
 
 #endif // MODAL_H

@@ -2,9 +2,8 @@
 
 #include <QUrl>
 
-OfflineInterceptor::OfflineInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
-{
-}
+OfflineInterceptor::OfflineInterceptor(QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent) { }
 
 void OfflineInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {

@@ -24,7 +24,7 @@ WebEngineAdapter::~WebEngineAdapter()
 qreal WebEngineAdapter::zoomFactorForLevel(int level)
 {
     // Level 2 is the page's own size; the steps follow the usual browser text sizes.
-    static constexpr std::array<qreal, 5> factors{ 0.75, 0.9, 1.0, 1.2, 1.5 };
+    static constexpr std::array<qreal, 5> factors { 0.75, 0.9, 1.0, 1.2, 1.5 };
     return factors[size_t(qBound(0, level, int(factors.size()) - 1))];
 }
 

@@ -31,16 +31,16 @@ void TestBrowserPanel::createsWithSettingsInOrder_data()
 
     QTest::newRow("main window's panel")
             << 2 << false << false << QStringLiteral("http://127.0.0.1:1/space.html")
-            << QStringList{ u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
-                            u"setTextSize(2)"_s, u"navigate(http://127.0.0.1:1/space.html)"_s };
+            << QStringList { u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
+                             u"setTextSize(2)"_s, u"navigate(http://127.0.0.1:1/space.html)"_s };
     QTest::newRow("other settings")
             << 4 << true << true << QStringLiteral("about:blank")
-            << QStringList{ u"createView"_s, u"setOffline(true)"_s, u"setSilent(true)"_s,
-                            u"setTextSize(4)"_s, u"navigate(about:blank)"_s };
+            << QStringList { u"createView"_s, u"setOffline(true)"_s, u"setSilent(true)"_s,
+                             u"setTextSize(4)"_s, u"navigate(about:blank)"_s };
     QTest::newRow("empty address navigates nowhere")
             << 0 << false << false << QString()
-            << QStringList{ u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
-                            u"setTextSize(0)"_s };
+            << QStringList { u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
+                             u"setTextSize(0)"_s };
 }
 
 void TestBrowserPanel::createsWithSettingsInOrder()
@@ -78,8 +78,8 @@ void TestBrowserPanel::everyAddressIsOneNavigation()
     panel.setUrl(u"http://127.0.0.1:1/second.html"_s);
     panel.setUrl(QString());
     QCOMPARE(log->calls,
-             (QStringList{ u"navigate("_s + script + u')', u"navigate("_s + script + u')',
-                           u"navigate(http://127.0.0.1:1/second.html)"_s, u"navigate()"_s }));
+             (QStringList { u"navigate("_s + script + u')', u"navigate("_s + script + u')',
+                            u"navigate(http://127.0.0.1:1/second.html)"_s, u"navigate()"_s }));
     QCOMPARE(panel.url(), QString());
 }
 
@@ -91,7 +91,7 @@ void TestBrowserPanel::nothingNavigatesBeforeCreation()
     panel.setUrl(u"http://127.0.0.1:1/b.html"_s);
     QVERIFY(panel.create(std::make_unique<FakeBrowserEngine>(log)));
     QCOMPARE(log->calls.filter(u"navigate"_s),
-             QStringList{ u"navigate(http://127.0.0.1:1/b.html)"_s });
+             QStringList { u"navigate(http://127.0.0.1:1/b.html)"_s });
 }
 
 void TestBrowserPanel::failedCreationLeavesNoEngine()
@@ -103,7 +103,7 @@ void TestBrowserPanel::failedCreationLeavesNoEngine()
     QVERIFY(!panel.isCreated());
     QVERIFY(!panel.create(nullptr));
     // The failed engine was released and given nothing to do.
-    QCOMPARE(log->calls, (QStringList{ u"createView"_s, u"release"_s }));
+    QCOMPARE(log->calls, (QStringList { u"createView"_s, u"release"_s }));
     panel.setUrl(u"http://127.0.0.1:1/b.html"_s);
     QCOMPARE(log->calls.size(), 2);
 }

@@ -1,0 +1,363 @@
+#include "app/mainwindow.h"
+#include "browser/browserpanel.h"
+#include "browser/webengineadapter.h"
+#include "defaultbrowserrecorder.h"
+#include "localserver.h"
+#include "testmain.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+
+namespace {
+
+constexpr int loadTimeout = 30000;
+
+const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title>
+<script>
+window.calls = [];
+window.space_addItem = function () {
+    window.calls.push(Array.prototype.join.call(arguments, ','));
+};
+document.cookie = 'login=yes; path=/';
+</script></head>
+<body>
+<input id="first" autofocus><input id="second">
+<a id="popup" href="/other.html" target="_blank">open</a>
+</body></html>)");
+
+const QByteArray otherPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>other</title></head><body>other</body></html>)");
+
+const QByteArray loopingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>busy</title></head><body>
+<script>fetch('/looping').then(function () { for (;;) {} });</script>
+</body></html>)");
+
+// Runs script in page and waits for its value.
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, loadTimeout))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+QWebEngineView *viewOf(const QWidget *panel)
+{
+    return panel->findChild<QWebEngineView *>();
+}
+
+} // namespace
+
+class TestWebEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { failOnAnyWarning(); }
+    void cleanup();
+
+    void itemScriptRunsInThePageShown();
+    void scriptValueDoesNotReplaceThePage();
+    void newWindowOpensBesideThePanel();
+    void deadRendererBringsThePageBack();
+    void silentDecidesOverThePagesBoxes_data();
+    void silentDecidesOverThePagesBoxes();
+    void textSizeLevels();
+    void offlineKeepsRequestsHome();
+
+    void mainWindowKeysInThePage();
+    void escapeClosesWhileThePageLoops();
+    void closingWhileLoadingOpensMakerPageOnce();
+    void teardownOfTheRealWindow();
+
+private:
+    void createPanel(const QString &path);
+
+    LocalServer m_server;
+    std::unique_ptr<QWidget> m_host;
+    BrowserPanel *m_panel = nullptr;
+};
+
+void TestWebEngine::initTestCase()
+{
+    QVERIFY(m_server.isListening());
+    m_server.addPage(u"/space.html"_s, spacePage);
+    m_server.addPage(u"/other.html"_s, otherPage);
+    m_server.addPage(u"/offline.html"_s, otherPage);
+    m_server.addPage(u"/looping.html"_s, loopingPage);
+    m_server.addPage(u"/looping"_s, QByteArrayLiteral("go"), QByteArrayLiteral("text/plain"));
+}
+
+void TestWebEngine::cleanup()
+{
+    m_host.reset();
+    m_panel = nullptr;
+}
+
+void TestWebEngine::createPanel(const QString &path)
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(640, 480);
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->setGeometry(0, 8, 600, 400);
+    m_panel->setUrl(m_server.url(path).toString());
+    QVERIFY(m_panel->create(createWebEngine()));
+    QWebEngineView *view = viewOf(m_panel);
+    QVERIFY(view);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    m_host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QCOMPARE(loaded.first().first().toBool(), true);
+}
+
+void TestWebEngine::itemScriptRunsInThePageShown()
+{
+    createPanel(u"/space.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    const QUrl address = page->url();
+
+    const QString script = u"javascript:window.top.space_addItem(13,41982,-575,152,550,100,0);"_s;
+    m_panel->setUrl(script);
+    m_panel->setUrl(script);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.length"_s).toInt(), 2, loadTimeout);
+    QCOMPARE(evaluate(page, u"window.calls.join(';')"_s).toString(),
+             u"13,41982,-575,152,550,100,0;13,41982,-575,152,550,100,0"_s);
+    QCOMPARE(m_panel->url(), script);
+    QCOMPARE(page->url(), address);
+}
+
+void TestWebEngine::scriptValueDoesNotReplaceThePage()
+{
+    createPanel(u"/space.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    // Loaded as an address, a script whose value is a string replaces the document with it.
+    m_panel->setUrl(u"javascript:'replaced'"_s);
+    m_panel->setUrl(u"javascript:window.top.space_addItem(1,2,3,4,5,6,7);"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.length"_s).toInt(), 1, loadTimeout);
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"space"_s);
+    QCOMPARE(evaluate(page, u"document.getElementById('popup') !== null"_s).toBool(), true);
+}
+
+void TestWebEngine::newWindowOpensBesideThePanel()
+{
+    createPanel(u"/space.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+
+    evaluate(page, u"document.getElementById('popup').click()"_s);
+    QWebEngineView *opened = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (!before.contains(widget) && widget->isVisible())
+                        opened = qobject_cast<QWebEngineView *>(widget);
+                }
+                return opened != nullptr;
+            }(),
+            loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(opened->url().path(), u"/other.html"_s, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), u"document.title"_s).toString(), u"other"_s,
+                              loadTimeout);
+    // Same profile: what the panel's page logged in with is there in the new window.
+    QCOMPARE(evaluate(opened->page(), u"document.cookie"_s).toString(), u"login=yes"_s);
+    QVERIFY(!m_panel->isAncestorOf(opened));
+    QCOMPARE(page->url().path(), u"/space.html"_s);
+
+    // The windows a page opened go with the panel.
+    const QPointer<QWebEngineView> guard(opened);
+    m_host.reset();
+    QVERIFY(guard.isNull());
+}
+
+void TestWebEngine::deadRendererBringsThePageBack()
+{
+    createPanel(u"/space.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    const qint64 pid = page->renderProcessPid();
+    QVERIFY(pid > 0);
+    const qsizetype loads = m_server.requests().count(u"/space.html"_s);
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy reloaded(page, &QWebEnginePage::loadFinished);
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!terminated.isEmpty(), loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/space.html"_s), loads + 1, loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), loadTimeout);
+    QCOMPARE(reloaded.last().first().toBool(), true);
+    QVERIFY(page->renderProcessPid() > 0 && page->renderProcessPid() != pid);
+
+    // And the panel still takes addresses.
+    m_panel->setUrl(u"javascript:window.top.space_addItem(2,5880,0,0,1,1,0);"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.join(';')"_s).toString(),
+                              u"2,5880,0,0,1,1,0"_s, loadTimeout);
+}
+
+void TestWebEngine::silentDecidesOverThePagesBoxes_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("silent off: the page's box shows") << false;
+    QTest::newRow("silent on: no box") << true;
+}
+
+void TestWebEngine::silentDecidesOverThePagesBoxes()
+{
+    QFETCH(bool, silent);
+    m_host = std::make_unique<QWidget>();
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->resize(400, 300);
+    m_panel->setSilent(silent);
+    m_panel->setUrl(m_server.url(u"/space.html"_s).toString());
+    QVERIFY(m_panel->create(createWebEngine()));
+    QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
+    m_host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+
+    // The page's box runs its own event loop: close it from inside that loop.
+    QString shown;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            shown = box->findChild<QLabel *>(u"qt_msgbox_label"_s)
+                    ? box->findChild<QLabel *>(u"qt_msgbox_label"_s)->text()
+                    : u"<box>"_s;
+            box->close();
+        }
+    });
+    closer.start(50);
+    const QVariant answer = evaluate(page, u"confirm('sure?')"_s);
+    QCOMPARE(answer.toBool(), false);
+    QCOMPARE(shown.contains(u"sure?"_s), !silent);
+}
+
+void TestWebEngine::textSizeLevels()
+{
+    QCOMPARE(WebEngineAdapter::zoomFactorForLevel(2), 1.0);
+    for (int level = 1; level <= 4; ++level)
+        QVERIFY(WebEngineAdapter::zoomFactorForLevel(level)
+                > WebEngineAdapter::zoomFactorForLevel(level - 1));
+
+    m_host = std::make_unique<QWidget>();
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->resize(400, 300);
+    m_panel->setFontSize(BrowserPanel::Largest);
+    m_panel->setUrl(m_server.url(u"/space.html"_s).toString());
+    QVERIFY(m_panel->create(createWebEngine()));
+    QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
+    m_host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QCOMPARE(viewOf(m_panel)->page()->zoomFactor(), WebEngineAdapter::zoomFactorForLevel(4));
+}
+
+void TestWebEngine::offlineKeepsRequestsHome()
+{
+    m_host = std::make_unique<QWidget>();
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->resize(400, 300);
+    m_panel->setOffline(true);
+    m_panel->setUrl(m_server.url(u"/offline.html"_s).toString());
+    // The engine's own error page says this in its console.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"non-JS module files deprecated"_s));
+    QVERIFY(m_panel->create(createWebEngine()));
+    QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
+    m_host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QVERIFY(!m_server.requests().contains(u"/offline.html"_s));
+}
+
+void TestWebEngine::mainWindowKeysInThePage()
+{
+    DefaultBrowserRecorder browser;
+    const Settings settings { m_server.url(u"/space.html"_s).toString(),
+                              u"https://maker.example.org/"_s };
+    QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
+    QWebEngineView *view = viewOf(window->panel());
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    window->showOverDisplay();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    evaluate(view->page(), u"document.getElementById('first').focus()"_s);
+    QTRY_VERIFY(view->focusProxy());
+    QWidget *page = view->focusProxy();
+    page->setFocus();
+
+    QTest::keyClicks(page, u"ab"_s);
+    QTest::keyClick(page, Qt::Key_Tab);
+    QTest::keyClick(page, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(page, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClicks(page, u"c"_s);
+    QTest::keyClick(page, Qt::Key_Escape, Qt::ShiftModifier);
+    // Letters arrive, Tab never does: the focus stays in the first field.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
+            u"abc"_s, loadTimeout);
+    QCOMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"first"_s);
+    QVERIFY(window);
+
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+}
+
+void TestWebEngine::escapeClosesWhileThePageLoops()
+{
+    DefaultBrowserRecorder browser;
+    const Settings settings { m_server.url(u"/looping.html"_s).toString(),
+                              u"https://maker.example.org/"_s };
+    QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
+    const qsizetype before = m_server.requests().count(u"/looping"_s);
+    window->showOverDisplay();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/looping"_s), before + 1, loadTimeout);
+
+    QTest::keyClick(viewOf(window->panel())->focusProxy(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QCOMPARE(browser.opened().size(), 1);
+}
+
+void TestWebEngine::closingWhileLoadingOpensMakerPageOnce()
+{
+    DefaultBrowserRecorder browser;
+    const Settings settings { m_server.url(u"/space.html"_s).toString(),
+                              u"https://maker.example.org/"_s };
+    QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
+    window->showOverDisplay();
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+}
+
+void TestWebEngine::teardownOfTheRealWindow()
+{
+    DefaultBrowserRecorder browser;
+    const Settings settings { m_server.url(u"/space.html"_s).toString(),
+                              u"https://maker.example.org/"_s };
+    auto *window = new MainWindow(settings, createWebEngine);
+    QSignalSpy loaded(viewOf(window->panel()), &QWebEngineView::loadFinished);
+    window->showOverDisplay();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    evaluate(viewOf(window->panel())->page(), u"document.getElementById('popup').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().size() > 1, loadTimeout);
+    delete window;
+    QCOMPARE(browser.opened().size(), 1);
+}
+
+MAROVINE_TEST_MAIN(TestWebEngine)
+#include "tst_webengine.moc"

@@ -29,7 +29,7 @@ QUrl LocalServer::url(const QString &path) const
 void LocalServer::addPage(const QString &path, const QByteArray &body,
                           const QByteArray &contentType)
 {
-    m_pages.insert(path, Page{ body, contentType });
+    m_pages.insert(path, Page { body, contentType });
 }
 
 void LocalServer::onNewConnection()
@@ -47,8 +47,8 @@ void LocalServer::onReadyRead(QTcpSocket *socket)
     if (!request.contains("\r\n\r\n"))
         return;
     const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
-    const QString target = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1))
-                                                  : QString();
+    const QString target
+            = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
     const QString path = target.section(u'?', 0, 0);
     m_requests.append(target);
     Q_EMIT requested(target);

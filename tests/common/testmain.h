@@ -11,22 +11,22 @@ using namespace Qt::StringLiterals;
 
 // Like QTEST_MAIN, but the engine is prepared the way the program prepares it, and a run without
 // a display stops at once instead of skipping what needs one.
-#define MAROVINE_TEST_MAIN(TestObject)                                                            \
-    int main(int argc, char *argv[])                                                              \
-    {                                                                                             \
-        prepareEngineStart();                                                                     \
-        QApplication app(argc, argv);                                                             \
-        if (QGuiApplication::platformName() != QLatin1String("xcb")                               \
-            && QGuiApplication::platformName() != QLatin1String("wayland")) {                     \
-            qCritical("These tests need a real display (xcb), not the \"%s\" platform",           \
-                      qPrintable(QGuiApplication::platformName()));                               \
-            return 2;                                                                             \
-        }                                                                                         \
-        describeApplication();                                                                    \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
+#define MAROVINE_TEST_MAIN(TestObject) \
+    int main(int argc, char *argv[]) \
+    { \
+        prepareEngineStart(); \
+        QApplication app(argc, argv); \
+        if (QGuiApplication::platformName() != QLatin1String("xcb") \
+            && QGuiApplication::platformName() != QLatin1String("wayland")) { \
+            qCritical("These tests need a real display (xcb), not the \"%s\" platform", \
+                      qPrintable(QGuiApplication::platformName())); \
+            return 2; \
+        } \
+        describeApplication(); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
     }
 
 // Call from init(): any Qt warning during a test function fails it.
