@@ -226,7 +226,7 @@ void TestCatalogueDispatch::burstOfChoicesArrivesInOrder()
 void TestCatalogueDispatch::failingPageLeavesTheProgramUsable_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("pageSawFirst");
+    QTest::addColumn<bool>("throws");
     QTest::addColumn<QString>("engineReport");
 
     QTest::newRow("no space_addItem")
@@ -238,7 +238,7 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable_data()
 void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
 {
     QFETCH(QString, path);
-    QFETCH(bool, pageSawFirst);
+    QFETCH(bool, throws);
     QFETCH(QString, engineReport);
 
     openWindow(path);
@@ -249,15 +249,23 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
     // The engine reports the page's error in its own way; the program adds nothing to it.
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(engineReport));
     chooseByMouse(1, 2);
+    if (QTest::currentTestFailed())
+        return;
     // The page answers scripts after the failed one, so it has not been replaced or stopped.
     QCOMPARE(evaluate(u"location.href"_s).toString(), address.toString());
 
-    // Then the page is given a working space_addItem, and the next choice goes the usual way.
-    evaluate(u"window.space_addItem = function () {"
-             " window.calls.push(Array.prototype.slice.call(arguments)); }; true"_s);
+    // The next choice goes the usual way: to the same throwing function, or to one the page has
+    // got meanwhile.
+    if (throws)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(engineReport));
+    else
+        evaluate(u"window.space_addItem = function () {"
+                 " window.calls.push(Array.prototype.slice.call(arguments)); }; true"_s);
     chooseByMouse(8, 3);
+    if (QTest::currentTestFailed())
+        return;
     QList<const DecorationItem *> expected;
-    if (pageSawFirst)
+    if (throws)
         expected.append(&first);
     expected.append(&second);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"calls.length"_s).toInt(), int(expected.size()),
