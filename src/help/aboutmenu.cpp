@@ -56,6 +56,7 @@ void showAntivirusNotice()
     // No owner: the box stands for the program, not for a window.
     QMessageBox box(QMessageBox::Information, antivirusNoticeTitle(), antivirusNoticeText(),
                     QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     execModal(box);
 }

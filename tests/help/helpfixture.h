@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -28,15 +29,21 @@ struct ShownMainWindow
 
     DefaultBrowserRecorder defaultBrowser;
     std::shared_ptr<FakeBrowserEngine::Log> log = std::make_shared<FakeBrowserEngine::Log>();
-    std::unique_ptr<MainWindow> window;
+    // Guarded: 退出 destroys the window on its own.
+    QPointer<MainWindow> window;
+
+    ShownMainWindow() = default;
+    ShownMainWindow(const ShownMainWindow &) = delete;
+    ShownMainWindow &operator=(const ShownMainWindow &) = delete;
+    ~ShownMainWindow() { delete window.data(); }
 
     bool show()
     {
-        window = std::make_unique<MainWindow>(settings(), FakeBrowserEngine::factory(log));
+        window = new MainWindow(settings(), FakeBrowserEngine::factory(log));
         if (!window->isLoaded())
             return false;
         window->showOverDisplay();
-        return QTest::qWaitForWindowExposed(window.get());
+        return QTest::qWaitForWindowExposed(window.data());
     }
 
     QAction *aboutTitle() const
@@ -49,7 +56,27 @@ struct ShownMainWindow
     QPoint aboutTitleCentre() const
     {
         QMenuBar *bar = window->menuBar();
-        return bar->mapTo(window.get(), bar->actionGeometry(aboutTitle()).center());
+        return bar->mapTo(window.data(), bar->actionGeometry(aboutTitle()).center());
+    }
+
+    // Opens "关于软件" by a click on its title; the drop-down, or nullptr when none opened.
+    QMenu *openAboutMenu() const
+    {
+        clickAboutTitle();
+        QMenu *menu = aboutTitle()->menu();
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
+    }
+
+    // Clicks the entry named objectName in the open drop-down; returns once the click has been
+    // handled, after whatever the entry's action waited for.
+    static bool clickEntry(QMenu *menu, const QString &objectName)
+    {
+        QAction *entry = menu->findChild<QAction *>(objectName);
+        if (!entry || !menu->actionGeometry(entry).isValid())
+            return false;
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                          menu->actionGeometry(entry).center());
+        return true;
     }
 
     // A press and release there, through the window system layer like real input, so that what

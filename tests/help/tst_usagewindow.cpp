@@ -270,7 +270,7 @@ void TestUsageWindow::windowManagerSeesAFixedOwnedDialog()
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         for (const QString &name : names) {
             usage.insert(name, xProperty(modal, name));
-            mainProperties.insert(name, xProperty(main.window.get(), name));
+            mainProperties.insert(name, xProperty(main.window.data(), name));
         }
     });
     QVERIFY(openUsageWindow(main.window->windowTitle()));
@@ -472,8 +472,8 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
 {
     ShownMainWindow main;
     QVERIFY(main.show());
-    QVERIFY(focusFromOutside(main.window.get()));
-    QTRY_COMPARE(QApplication::activeWindow(), main.window.get());
+    QVERIFY(focusFromOutside(main.window.data()));
+    QTRY_COMPARE(QApplication::activeWindow(), main.window.data());
 
     // The probe itself: without the usage window a click on the title opens the menu.
     main.clickAboutTitle();
@@ -481,7 +481,7 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
     QApplication::activePopupWidget()->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
-    InputCounter input(main.window.get());
+    InputCounter input(main.window.data());
     bool popupWhileOpen = true;
     bool mainStillShown = false;
     bool usageActiveAgain = false;
@@ -495,7 +495,7 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
         QTest::keyClick(main.window->windowHandle(), Qt::Key_Escape);
         mainStillShown = main.window->isVisible();
         // Focus handed to the main window from outside goes on to the usage window.
-        QVERIFY(focusFromOutside(main.window.get()));
+        QVERIFY(focusFromOutside(main.window.data()));
         QTRY_COMPARE(QApplication::activeWindow(), modal);
         usageActiveAgain = true;
         QVERIFY(modal->isVisible());
