@@ -219,7 +219,7 @@ void TestCatalogueMenus::openingTitlesSendsNothing()
         // Passing over the entries highlights them and chooses none.
         for (QAction *action : menu->actions())
             QTest::mouseMove(menu, menu->actionGeometry(action).center());
-        QCOMPARE(menu->activeAction(), menu->actions().last());
+        QTRY_COMPARE(menu->activeAction(), menu->actions().last());
         QTest::mouseClick(menuBar(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(!menu->isVisible());
         // The title itself is no command either.
