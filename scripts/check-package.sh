@@ -73,7 +73,9 @@ if ! cpack -G DEB -B "$work" --config "$build_dir/CPackConfig.cmake" >"$work/cpa
     fail "cpack could not build the package"
 fi
 set -- "$work"/*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    fail "cpack made no single .deb: $*"
+fi
 deb=$1
 package=$(dpkg-deb -f "$deb" Package)
 version=$(dpkg-deb -f "$deb" Version)

@@ -30,6 +30,7 @@ if [ -z "${MAROVINE_SCREENSHOT_UNDER_XVFB:-}" ]; then
         sudo=""
         [ "$(id -u)" -eq 0 ] || sudo=sudo
         say "installing$missing"
+        # shellcheck disable=SC2086 # one word per package
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
     fi
 
