@@ -1,0 +1,297 @@
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "browser/browserpanel.h"
+#include "defaultbrowserrecorder.h"
+#include "fakebrowserengine.h"
+#include "testmain.h"
+
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const Settings settings{ u"http://127.0.0.1:1/space.html"_s, u"https://maker.example.org/"_s };
+
+QSize displaySize()
+{
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, QEvent::Type type) : m_type(type)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type) {
+            ++count;
+            if (m_type == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent *>(event)->key());
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { failOnAnyWarning(); }
+
+    void createdHiddenAndLaidOut();
+    void placedOverTheWholeDisplay();
+    void panelKeepsItsSizeOnMaximizeAndRestore();
+    void keyRule_data();
+    void keyRule();
+    void everyClosePathOpensMakerPageOnce_data();
+    void everyClosePathOpensMakerPageOnce();
+    void scheduleDestroyReturnsFirst();
+    void runEndsWithZeroWhenTheWindowGoes();
+    void engineFailureEndsWithMinusOne();
+
+private:
+    std::shared_ptr<FakeBrowserEngine::Log> m_log;
+};
+
+void TestMainWindow::createdHiddenAndLaidOut()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    QVERIFY(window.isLoaded());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.geometry(), QRect(50, 50, 892, 444));
+    QCOMPARE(window.windowTitle(), u"Marovine | https://maker.example.org/"_s);
+    QVERIFY(window.menuBar());
+
+    BrowserPanel *panel = window.panel();
+    QCOMPARE(panel->objectName(), u"浏览器"_s);
+    QCOMPARE(panel->parentWidget(), window.centralWidget());
+    // Sized by the created handler before the first show: the display less five each way.
+    QCOMPARE(panel->geometry(), QRect(QPoint(0, 8), displaySize() - QSize(5, 5)));
+    QCOMPARE(m_log->viewRect, QRect(QPoint(0, 0), displaySize() - QSize(5, 5)));
+    QCOMPARE(m_log->calls.filter(u"navigate"_s),
+             QStringList{ u"navigate(http://127.0.0.1:1/space.html)"_s });
+    QCOMPARE(window.centralWidget()->palette().color(QPalette::Window),
+             window.palette().color(QPalette::Button));
+    QVERIFY(window.centralWidget()->autoFillBackground());
+    QVERIFY(!window.windowIcon().isNull());
+}
+
+void TestMainWindow::placedOverTheWholeDisplay()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    window.showOverDisplay();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // The panel runs past the client area and is clipped there.
+    BrowserPanel *panel = window.panel();
+    QCOMPARE(panel->size(), displaySize() - QSize(5, 5));
+    QVERIFY(panel->geometry().bottom() > window.centralWidget()->rect().bottom());
+    QCOMPARE(window.centralWidget()->childrenRect().top(), 8);
+}
+
+void TestMainWindow::panelKeepsItsSizeOnMaximizeAndRestore()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    window.showOverDisplay();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize panelSize = window.panel()->size();
+
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    QCOMPARE(window.panel()->size(), panelSize);
+    window.showNormal();
+    QTRY_VERIFY(!window.isMaximized());
+    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QCOMPARE(window.panel()->size(), panelSize);
+
+    // An edge drag is undone; a move by the title bar is not.
+    window.resize(600, 400);
+    QTRY_COMPARE(window.frameGeometry().size(), displaySize());
+    window.move(30, 20);
+    QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(30, 20));
+    QCOMPARE(window.frameGeometry().size(), displaySize());
+}
+
+void TestMainWindow::keyRule_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                               << false << false;
+    QTest::newRow("Shift+Tab as Tab") << int(Qt::Key_Tab)
+                                      << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                              << true << false;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true;
+    QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                               << true << false;
+    QTest::newRow("Ctrl+Esc") << int(Qt::Key_Escape)
+                              << Qt::KeyboardModifiers(Qt::ControlModifier) << true << false;
+    QTest::newRow("Esc on the keypad")
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false;
+}
+
+void TestMainWindow::keyRule()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, delivered);
+    QFETCH(bool, closes);
+
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // The fake engine's view stands for the page: the key is aimed at it.
+    QWidget *page = m_log->view;
+    window->panel()->setFocus();
+    QTRY_VERIFY(page->hasFocus());
+    EventCounter pageKeys(page, QEvent::KeyPress);
+
+    QTest::keyClick(page, Qt::Key(key), modifiers);
+    QCOMPARE(pageKeys.keys.contains(key), delivered);
+    if (closes) {
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+        return;
+    }
+    QVERIFY(page->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY(window);
+    QVERIFY(browser.opened().isEmpty());
+    delete window.data();
+}
+
+void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("closeRequest");
+    QTest::newRow("close box, window menu, Alt+F4") << u"close"_s << true;
+    QTest::newRow("Esc") << u"esc"_s << true;
+    QTest::newRow("退出") << u"scheduleDestroy"_s << false;
+    QTest::newRow("end of the session") << u"delete"_s << false;
+}
+
+void TestMainWindow::everyClosePathOpensMakerPageOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, closeRequest);
+
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    EventCounter closes(window, QEvent::Close);
+
+    if (path == u"close")
+        window->close();
+    else if (path == u"esc")
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (path == u"scheduleDestroy")
+        window->scheduleDestroy();
+    else
+        delete window.data();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(closes.count, closeRequest ? 1 : 0);
+    QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+    // The engine went with the window.
+    QCOMPARE(m_log->calls.last(), u"release"_s);
+}
+
+void TestMainWindow::scheduleDestroyReturnsFirst()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    window->scheduleDestroy();
+    // Still there when the call returns, and nothing opened yet.
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(browser.opened().isEmpty());
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.opened().size(), 1);
+}
+
+void TestMainWindow::runEndsWithZeroWhenTheWindowGoes()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QPointer<QWidget> shown;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainWindow *>(widget) && widget->isVisible())
+                shown = widget;
+        }
+        if (shown)
+            shown->close();
+    });
+    QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log)), 0);
+    QVERIFY(shown.isNull());
+    QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+}
+
+void TestMainWindow::engineFailureEndsWithMinusOne()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QString boxText;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    bool mainWindowShown = false;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            mainWindowShown |= qobject_cast<MainWindow *>(widget) && widget->isVisible();
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            boxIcon = box->icon();
+            box->accept();
+        }
+    });
+    QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log, false)), -1);
+    QVERIFY(!boxText.isEmpty());
+    QCOMPARE(boxIcon, QMessageBox::Critical);
+    QVERIFY(!mainWindowShown);
+    QVERIFY(browser.opened().isEmpty());
+    QCOMPARE(m_log->calls, (QStringList{ u"createView"_s, u"release"_s }));
+}
+
+MAROVINE_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
