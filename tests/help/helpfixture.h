@@ -52,6 +52,15 @@ struct ShownMainWindow
         return titles.isEmpty() ? nullptr : titles.last();
     }
 
+    // False when the display is too narrow for all the titles and 关于软件 has gone into the
+    // bar's overflow button, out of reach of a click on its title.
+    bool aboutTitleOnTheBar() const
+    {
+        QMenuBar *bar = window->menuBar();
+        const QRect title = bar->actionGeometry(aboutTitle());
+        return title.isValid() && bar->rect().contains(title);
+    }
+
     // Where a click on the title of the last menu lands, in the window's own coordinates.
     QPoint aboutTitleCentre() const
     {

@@ -2,40 +2,48 @@
 #define MODALPROBE_H
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
-#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
-// Runs check on the modal widget once a modal loop shows one, then closes that widget if check
-// left it open, so that a failed check cannot leave the test waiting in the loop. Call it before
-// the call that opens the dialog; it looks again on every pass of the event loop until one shows
-// (or gives up after timeoutMs, failing the test).
-inline void whenModal(std::function<void(QWidget *)> check, int timeoutMs = 10000)
+// Runs check on the modal widget as soon as a modal loop shows one, then closes that widget if
+// check left it open, so that a failed check cannot leave the test waiting in the loop. Make it
+// before the call that opens the dialog; it looks on every pass of the event loop until one
+// shows, and stops looking when it goes out of scope.
+class ModalProbe
 {
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(0);
-    const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, check, deadline] {
+public:
+    explicit ModalProbe(std::function<void(QWidget *)> check) : m_check(std::move(check))
+    {
+        m_poll.setInterval(0);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
+        m_poll.start();
+    }
+
+    ModalProbe(const ModalProbe &) = delete;
+    ModalProbe &operator=(const ModalProbe &) = delete;
+
+    // Whether check has been run on a modal widget.
+    bool ran() const { return m_ran; }
+
+private:
+    void look()
+    {
         const QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (deadline.hasExpired()) {
-                poll->deleteLater();
-                QFAIL("no modal window was shown");
-            }
+        if (!modal)
             return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        check(modal);
+        m_poll.stop();
+        m_ran = true;
+        m_check(modal);
         if (modal && QApplication::activeModalWidget() == modal)
             modal->close();
-    });
-    poll->start();
-}
+    }
+
+    std::function<void(QWidget *)> m_check;
+    QTimer m_poll;
+    bool m_ran = false;
+};
 
 #endif // MODALPROBE_H

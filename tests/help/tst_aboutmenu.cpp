@@ -111,6 +111,8 @@ void TestAboutMenu::appendedLastToAnyBar()
 
 void TestAboutMenu::usageEntryWaitsForTheUsageWindow()
 {
+    if (!(*m_main).aboutTitleOnTheBar())
+        QSKIP("the display is too narrow for the ten menu titles");
     QAction *usage = m_main->window->menuBar()->findChild<QAction *>(u"about/usage"_s);
     QVERIFY(usage);
     bool returned = false;
@@ -118,7 +120,7 @@ void TestAboutMenu::usageEntryWaitsForTheUsageWindow()
         QString title;
         bool isUsageWindow = false;
         bool returnedWhileOpen = true;
-        whenModal([&](QWidget *modal) {
+        ModalProbe probe([&](QWidget *modal) {
             isUsageWindow = qobject_cast<UsageWindow *>(modal) != nullptr;
             title = modal->windowTitle();
             returnedWhileOpen = returned;
@@ -130,6 +132,7 @@ void TestAboutMenu::usageEntryWaitsForTheUsageWindow()
         QVERIFY(menu);
         QVERIFY(ShownMainWindow::clickEntry(menu, u"about/usage"_s));
         returned = true;
+        QVERIFY(probe.ran());
         QVERIFY2(isUsageWindow, qPrintable(u"opening %1"_s.arg(opening)));
         QVERIFY(!returnedWhileOpen);
         QCOMPARE(title, m_main->window->windowTitle());
@@ -140,6 +143,8 @@ void TestAboutMenu::usageEntryWaitsForTheUsageWindow()
 
 void TestAboutMenu::noticeBox()
 {
+    if (!(*m_main).aboutTitleOnTheBar())
+        QSKIP("the display is too narrow for the ten menu titles");
     const QString text
             = u"此工具使用Quillet编写，被杀毒软件误杀的几率也是最高的，软件绝对无捆绑恶意插件病毒之类的，大家可以放心使用，使用前建议把杀毒软件退出，使用完了再打开杀毒软件即可。如果不放心我真诚的建议您不要使用，免费发布作品不是为了让大家骂的。"_s;
     QCOMPARE(antivirusNoticeText(), text);
@@ -155,7 +160,7 @@ void TestAboutMenu::noticeBox()
     bool popupWhileShown = true;
     bool mainStillShown = false;
     bool dismissed = false;
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         QVERIFY(QTest::qWaitForWindowActive(box));
@@ -182,6 +187,7 @@ void TestAboutMenu::noticeBox()
     QMenu *menu = m_main->openAboutMenu();
     QVERIFY(menu);
     QVERIFY(ShownMainWindow::clickEntry(menu, u"about/antivirusNotice"_s));
+    QVERIFY(probe.ran());
 
     QCOMPARE(title, u"温馨提示:"_s);
     QCOMPARE(shownText, text);
@@ -226,6 +232,8 @@ void TestAboutMenu::exitDestroysWithoutCloseRequest()
     connect(menu, &QMenu::triggered, this, [&] { aliveAfterCommand = !window.isNull(); });
 
     if (byClick) {
+        if (!m_main->aboutTitleOnTheBar())
+            QSKIP("the display is too narrow for the ten menu titles");
         QVERIFY(m_main->openAboutMenu());
         // The click is handled, events after it included, before this returns.
         QVERIFY(ShownMainWindow::clickEntry(menu, u"about/exit"_s));
@@ -244,6 +252,8 @@ void TestAboutMenu::exitDestroysWithoutCloseRequest()
 
 void TestAboutMenu::openingAndLeavingDoesNothing()
 {
+    if (!(*m_main).aboutTitleOnTheBar())
+        QSKIP("the display is too narrow for the ten menu titles");
     QMenu *menu = m_main->openAboutMenu();
     QVERIFY(menu);
     QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);

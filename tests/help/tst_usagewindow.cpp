@@ -201,7 +201,7 @@ void TestUsageWindow::opensCentredWithFixedFrame()
     Qt::WindowModality modality = Qt::NonModal;
     QString title;
     bool hasParent = true;
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         frame = modal->frameGeometry();
         minimum = modal->minimumSize();
@@ -212,6 +212,7 @@ void TestUsageWindow::opensCentredWithFixedFrame()
         hasParent = modal->parent() != nullptr;
     });
     QVERIFY(openUsageWindow(caption));
+    QVERIFY(probe.ran());
 
     // Without a window manager (the test display) the frame is the client area.
     QCOMPARE(frame, QRect(UsageWindow::centredPosition(primaryDisplay()), QSize(426, 211)));
@@ -238,21 +239,23 @@ void TestUsageWindow::eachOpeningIsCentredAgain()
 {
     const QPoint centred = UsageWindow::centredPosition(primaryDisplay());
     QPoint movedTo;
-    whenModal([&](QWidget *modal) {
+    ModalProbe firstOpening([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         modal->move(10, 20);
         QTRY_COMPARE(modal->frameGeometry().topLeft(), QPoint(10, 20));
         movedTo = modal->frameGeometry().topLeft();
     });
     QVERIFY(openUsageWindow(caption));
+    QVERIFY(firstOpening.ran());
     QCOMPARE(movedTo, QPoint(10, 20));
 
     QPoint second;
-    whenModal([&](QWidget *modal) {
+    ModalProbe secondOpening([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         second = modal->frameGeometry().topLeft();
     });
     QVERIFY(openUsageWindow(caption));
+    QVERIFY(secondOpening.ran());
     QCOMPARE(second, centred);
 }
 
@@ -266,7 +269,7 @@ void TestUsageWindow::windowManagerSeesAFixedOwnedDialog()
             = { u"WM_TRANSIENT_FOR"_s, u"WM_CLIENT_LEADER"_s, u"_NET_WM_WINDOW_TYPE"_s,
                 u"_MOTIF_WM_HINTS"_s,  u"WM_NORMAL_HINTS"_s,  u"WM_NAME"_s,
                 u"_NET_WM_NAME"_s };
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         for (const QString &name : names) {
             usage.insert(name, xProperty(modal, name));
@@ -274,6 +277,7 @@ void TestUsageWindow::windowManagerSeesAFixedOwnedDialog()
         }
     });
     QVERIFY(openUsageWindow(main.window->windowTitle()));
+    QVERIFY(probe.ran());
 
     // Owned by the program's hidden client leader, not by the main window: a transient dialog
     // gets no taskbar entry of its own, and the main window keeps its own.
@@ -438,12 +442,13 @@ void TestUsageWindow::closingKeys()
     QFETCH(bool, closes);
 
     bool closed = false;
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowActive(modal));
         QTest::keyClick(modal->windowHandle(), Qt::Key(key), modifiers);
         closed = !modal->isVisible();
     });
     QVERIFY(openUsageWindow(caption));
+    QVERIFY(probe.ran());
     QCOMPARE(closed, closes);
 }
 
@@ -453,7 +458,7 @@ void TestUsageWindow::openerWaitsAndASecondOpenerDoesNot()
     bool secondResult = false;
     bool secondReturnedWhileOpen = false;
     int openWhileOpen = 0;
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowExposed(modal));
         QVERIFY(!firstReturned);
         secondResult = openUsageWindow(u"another caption"_s);
@@ -462,6 +467,7 @@ void TestUsageWindow::openerWaitsAndASecondOpenerDoesNot()
         QVERIFY(!firstReturned);
     });
     firstReturned = openUsageWindow(caption);
+    QVERIFY(probe.ran());
     QVERIFY(firstReturned);
     QVERIFY(secondResult);
     QVERIFY(secondReturnedWhileOpen);
@@ -472,6 +478,8 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
 {
     ShownMainWindow main;
     QVERIFY(main.show());
+    if (!main.aboutTitleOnTheBar())
+        QSKIP("the display is too narrow for the ten menu titles");
     QVERIFY(focusFromOutside(main.window.data()));
     QTRY_COMPARE(QApplication::activeWindow(), main.window.data());
 
@@ -485,7 +493,7 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
     bool popupWhileOpen = true;
     bool mainStillShown = false;
     bool usageActiveAgain = false;
-    whenModal([&](QWidget *modal) {
+    ModalProbe probe([&](QWidget *modal) {
         QVERIFY(QTest::qWaitForWindowActive(modal));
         main.clickAboutTitle();
         QTest::mouseClick(main.window->windowHandle(), Qt::LeftButton, {},
@@ -501,6 +509,7 @@ void TestUsageWindow::mainWindowTakesNoInputWhileOpen()
         QVERIFY(modal->isVisible());
     });
     QVERIFY(openUsageWindow(main.window->windowTitle()));
+    QVERIFY(probe.ran());
     QVERIFY(!popupWhileOpen);
     QVERIFY(mainStillShown);
     QVERIFY(usageActiveAgain);
