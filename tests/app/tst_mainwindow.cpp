@@ -15,7 +15,7 @@
 
 namespace {
 
-const Settings settings{ u"http://127.0.0.1:1/space.html"_s, u"https://maker.example.org/"_s };
+const Settings settings { u"http://127.0.0.1:1/space.html"_s, u"https://maker.example.org/"_s };
 
 QSize displaySize()
 {
@@ -90,7 +90,7 @@ void TestMainWindow::createdHiddenAndLaidOut()
     QCOMPARE(panel->geometry(), QRect(QPoint(0, 8), displaySize() - QSize(5, 5)));
     QCOMPARE(m_log->viewRect, QRect(QPoint(0, 0), displaySize() - QSize(5, 5)));
     QCOMPARE(m_log->calls.filter(u"navigate"_s),
-             QStringList{ u"navigate(http://127.0.0.1:1/space.html)"_s });
+             QStringList { u"navigate(http://127.0.0.1:1/space.html)"_s });
     QCOMPARE(window.centralWidget()->palette().color(QPalette::Window),
              window.palette().color(QPalette::Button));
     QVERIFY(window.centralWidget()->autoFillBackground());
@@ -150,15 +150,15 @@ void TestMainWindow::keyRule_data()
     QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false;
     QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                << false << false;
-    QTest::newRow("Shift+Tab as Tab") << int(Qt::Key_Tab)
-                                      << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false;
+    QTest::newRow("Shift+Tab as Tab")
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false;
     QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
                               << true << false;
     QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true;
     QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                << true << false;
-    QTest::newRow("Ctrl+Esc") << int(Qt::Key_Escape)
-                              << Qt::KeyboardModifiers(Qt::ControlModifier) << true << false;
+    QTest::newRow("Ctrl+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                              << true << false;
     QTest::newRow("Esc on the keypad")
             << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true;
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
@@ -189,7 +189,7 @@ void TestMainWindow::keyRule()
     QCOMPARE(pageKeys.keys.contains(key), delivered);
     if (closes) {
         QTRY_VERIFY(window.isNull());
-        QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+        QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
         return;
     }
     QVERIFY(page->hasFocus());
@@ -231,7 +231,7 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce()
         delete window.data();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(closes.count, closeRequest ? 1 : 0);
-    QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
     // The engine went with the window.
     QCOMPARE(m_log->calls.last(), u"release"_s);
 }
@@ -266,7 +266,7 @@ void TestMainWindow::runEndsWithZeroWhenTheWindowGoes()
     });
     QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log)), 0);
     QVERIFY(shown.isNull());
-    QCOMPARE(browser.opened(), QList<QUrl>{ QUrl(settings.makerHomePage) });
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
 }
 
 void TestMainWindow::engineFailureEndsWithMinusOne()
@@ -290,7 +290,7 @@ void TestMainWindow::engineFailureEndsWithMinusOne()
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QVERIFY(!mainWindowShown);
     QVERIFY(browser.opened().isEmpty());
-    QCOMPARE(m_log->calls, (QStringList{ u"createView"_s, u"release"_s }));
+    QCOMPARE(m_log->calls, (QStringList { u"createView"_s, u"release"_s }));
 }
 
 MAROVINE_TEST_MAIN(TestMainWindow)

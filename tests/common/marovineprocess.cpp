@@ -46,7 +46,9 @@ QUrl MarovineProcess::makerHomeUrl()
 
 bool MarovineProcess::start()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = m_process.processEnvironment().isEmpty()
+            ? QProcessEnvironment::systemEnvironment()
+            : m_process.processEnvironment();
     env.insert(QStringLiteral("HOME"), homePath());
     env.insert(QStringLiteral("PATH"),
                m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
