@@ -103,13 +103,13 @@ private Q_SLOTS:
     void init() { failOnAnyWarning(); }
     void cleanup() { qputenv("DISPLAY", m_testDisplay); }
 
-    void outerFrameIsTheDesignedRectangle();
+    void framedByAWindowManager();
 
 private:
     QByteArray m_testDisplay = qgetenv("DISPLAY");
 };
 
-void TestFramedUsageWindow::outerFrameIsTheDesignedRectangle()
+void TestFramedUsageWindow::framedByAWindowManager()
 {
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb and openbox");
@@ -181,6 +181,20 @@ void TestFramedUsageWindow::outerFrameIsTheDesignedRectangle()
                                 .arg(client.height())));
     // The frame came off the client area, not on top of the designed size.
     QVERIFY(client.width() < 426 && client.height() < 211);
+
+    // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
+    QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
+    const auto onlyMainLeft = [&] {
+        const QStringList ids
+                = output(u"xdotool"_s,
+                         { u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                           QString::number(program.process().processId()), u"--name"_s, u"."_s })
+                          .split(u'\n', Qt::SkipEmptyParts);
+        return ids == QStringList { main };
+    };
+    QVERIFY2(QTest::qWaitFor(onlyMainLeft, 20000), "the usage window did not close");
+    QCOMPARE(program.process().state(), QProcess::Running);
+    QVERIFY(program.openedUrls().isEmpty());
 }
 
 MAROVINE_TEST_MAIN(TestFramedUsageWindow)
