@@ -20,8 +20,8 @@ constexpr int lineHeight = 16;
 
 QString labelMarkup(const QString &text)
 {
-    // CR LF is one line break: shown as "\n" kept by pre-wrap, so that nothing else of the text
-    // (spaces included) is reinterpreted as markup.
+    // Rich text only for the fixed line height: the text is escaped, and pre-wrap keeps its
+    // spaces and breaks as written, each CR LF one line break.
     QString shown = text;
     shown.replace(u"\r\n"_s, u"\n"_s);
     return u"<p style=\"margin:0; white-space:pre-wrap; line-height:%1px; "
