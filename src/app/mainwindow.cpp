@@ -132,6 +132,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     keepDisplayRectangle();
 }
 
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // On X11 the frame becomes known when the window manager reparents the window, which moves
+    // it but need not resize it.
+    keepDisplayRectangle();
+}
+
 void MainWindow::keepDisplayRectangle()
 {
     if (!m_placed || !isVisible()

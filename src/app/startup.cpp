@@ -47,7 +47,6 @@ void describeApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Marovine"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAROVINE_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Marovine"));
     QGuiApplication::setDesktopFileName(QStringLiteral(MAROVINE_APP_ID));
     QIcon icon;
     for (int size : { 16, 32, 48, 64, 128, 256 })

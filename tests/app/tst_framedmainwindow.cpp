@@ -1,0 +1,77 @@
+#include "frameddisplay.h"
+#include "localserver.h"
+#include "marovineprocess.h"
+#include "testmain.h"
+
+#include <QTest>
+
+// The real program under a window manager that frames its windows: the outer frame, not the
+// client area, covers the display, an edge drag is put back, and the window manager's own close
+// ends the program the same way as Esc.
+class TestFramedMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { failOnAnyWarning(); }
+    void cleanup() { qputenv("DISPLAY", m_testDisplay); }
+
+    void coversTheDisplayWithItsFrame();
+
+private:
+    QByteArray m_testDisplay = qgetenv("DISPLAY");
+};
+
+void TestFramedMainWindow::coversTheDisplayWithItsFrame()
+{
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay framed;
+    const QString display = framed.start();
+    QVERIFY2(!display.isEmpty(), "no framed display");
+
+    LocalServer server(MarovineProcess::spacePort());
+    QVERIFY(server.isListening());
+    server.addPage(MarovineProcess::spaceHomeUrl().path(),
+                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    // The program, xdotool and xprop go to the framed display; this process stays where it is.
+    qputenv("DISPLAY", display.toLatin1());
+    qunsetenv("XAUTHORITY");
+    MarovineProcess program;
+    QVERIFY(program.start());
+    const QString window = program.waitForMainWindow();
+    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+
+    const QRect wholeDisplay(0, 0, 1024, 768);
+    QRect outer;
+    QRect client;
+    const auto covers = [&] {
+        outer = FramedDisplay::outerFrame(window, &client);
+        return outer == wholeDisplay;
+    };
+    const auto describe = [&] {
+        return u"outer %1,%2 %3x%4, client %5x%6"_s.arg(outer.x())
+                .arg(outer.y())
+                .arg(outer.width())
+                .arg(outer.height())
+                .arg(client.width())
+                .arg(client.height());
+    };
+    QVERIFY2(QTest::qWaitFor(covers, 10000), qPrintable(describe()));
+    QVERIFY(client.width() < 1024 && client.height() < 768);
+
+    // What the window manager does for an edge drag: the window gets another size, then its own
+    // back.
+    QVERIFY(program.xdotool({ u"windowsize"_s, window, u"600"_s, u"400"_s }));
+    QVERIFY2(QTest::qWaitFor(covers, 10000), qPrintable(describe()));
+
+    QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, window }));
+    QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
+    QVERIFY2(program.waitForExit(20000), "Alt+F4 did not end the program");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+MAROVINE_TEST_MAIN(TestFramedMainWindow)
+#include "tst_framedmainwindow.moc"
