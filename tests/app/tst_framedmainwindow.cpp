@@ -32,8 +32,7 @@ void TestFramedMainWindow::coversTheDisplayWithItsFrame()
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
-    server.addPage(MarovineProcess::spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    MarovineProcess::servePlainSpacePage(server);
     // The program, xdotool and xprop go to the framed display; this process stays where it is.
     qputenv("DISPLAY", display.toLatin1());
     qunsetenv("XAUTHORITY");

@@ -1,5 +1,7 @@
 #include "marovineprocess.h"
 
+#include "localserver.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,12 @@ QUrl MarovineProcess::spaceHomeUrl()
 QUrl MarovineProcess::makerHomeUrl()
 {
     return QUrl(QStringLiteral(MAROVINE_LOCALTEST_MAKER));
+}
+
+void MarovineProcess::servePlainSpacePage(LocalServer &server)
+{
+    server.addPage(spaceHomeUrl().path(),
+                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
 }
 
 bool MarovineProcess::start()

@@ -11,6 +11,8 @@
 // The real program as a separate process: the test build whose first page is
 // spaceHomeUrl() on 127.0.0.1, with an empty home folder of its own and a recording xdg-open first
 // on PATH in place of the default browser. Real input goes in through xdotool.
+class LocalServer;
+
 class MarovineProcess : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     static quint16 spacePort();
     static QUrl spaceHomeUrl();
     static QUrl makerHomeUrl();
+    // Serves a plain page at spaceHomeUrl(), for tests that need the program up, not its page.
+    static void servePlainSpacePage(LocalServer &server);
 
     bool start();
     // Waits until the main window is mapped; its X window id, or empty.

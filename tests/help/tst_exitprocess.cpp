@@ -103,8 +103,7 @@ void TestExitProcess::exitFromTheAboutMenu()
 {
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
-    server.addPage(MarovineProcess::spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    MarovineProcess::servePlainSpacePage(server);
     MarovineProcess program;
     QVERIFY(program.start());
     QVERIFY2(!program.waitForMainWindow().isEmpty(), "the main window did not appear");
@@ -124,8 +123,7 @@ void TestExitProcess::usageWindowAndNoticeInTheRealProgram()
 {
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
-    server.addPage(MarovineProcess::spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    MarovineProcess::servePlainSpacePage(server);
     MarovineProcess program;
     QVERIFY(program.start());
     const QString main = program.waitForMainWindow();

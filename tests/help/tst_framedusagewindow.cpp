@@ -33,8 +33,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
-    server.addPage(MarovineProcess::spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    MarovineProcess::servePlainSpacePage(server);
     // The program, xdotool and xprop all go to the framed display; this process stays where
     // it is connected.
     qputenv("DISPLAY", display.toLatin1());

@@ -359,8 +359,7 @@ void TestInstallation::windowMatchesTheDesktopEntry()
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
-    server.addPage(MarovineProcess::spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    MarovineProcess::servePlainSpacePage(server);
     MarovineProcess program;
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
