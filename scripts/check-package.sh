@@ -70,6 +70,9 @@ status_of() {
 echo "check-package: cpack -G DEB in $build_dir"
 if ! cpack -G DEB -B "$work" --config "$build_dir/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
+    # cpack first brings the build folder up to date; its output is in the folder removed below.
+    preinstall=$work/_CPack_Packages/Linux/DEB/PreinstallOutput.log
+    [ ! -f "$preinstall" ] || tail -n 40 "$preinstall" >&2
     fail "cpack could not build the package"
 fi
 set -- "$work"/*.deb
