@@ -5,9 +5,16 @@
 #include "localserver.h"
 #include "testmain.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -79,6 +86,7 @@ private Q_SLOTS:
     void silentDecidesOverThePagesBoxes();
     void textSizeLevels();
     void offlineKeepsRequestsHome();
+    void invalidCertificateIsRefused();
 
     void mainWindowKeysInThePage();
     void escapeClosesWhileThePageLoops();
@@ -278,6 +286,65 @@ void TestWebEngine::offlineKeepsRequestsHome()
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QCOMPARE(loaded.first().first().toBool(), false);
     QVERIFY(!m_server.requests().contains(u"/offline.html"_s));
+}
+
+void TestWebEngine::invalidCertificateIsRefused()
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty())
+        QSKIP("needs openssl to make a certificate (scripts/install-deps.sh installs it)");
+    QTemporaryDir dir;
+    const QString key = dir.filePath(u"key.pem"_s);
+    const QString certificate = dir.filePath(u"certificate.pem"_s);
+    QCOMPARE(QProcess::execute(u"openssl"_s,
+                               { u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
+                                 u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s,
+                                 u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s,
+                                 certificate }),
+             0);
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+
+    // A self-signed server: the engine must not show what it serves.
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int requests = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket] {
+                ++requests;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n"
+                              "Connection: close\r\n\r\nsecret");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    m_host = std::make_unique<QWidget>();
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->resize(400, 300);
+    m_panel->setUrl(u"https://127.0.0.1:%1/"_s.arg(server.serverPort()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"non-JS module files deprecated"_s));
+    QVERIFY(m_panel->create(createWebEngine()));
+    QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
+    m_host->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QCOMPARE(loaded.first().first().toBool(), false);
+    QCOMPARE(requests, 0);
+
+    // A client that accepts any certificate does get the page: the server was there all along.
+    QSslSocket client;
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.connectToHostEncrypted(u"127.0.0.1"_s, server.serverPort());
+    QVERIFY(client.waitForEncrypted(10000));
+    client.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += client.readAll()).endsWith("secret"), loadTimeout);
+    QCOMPARE(requests, 1);
 }
 
 void TestWebEngine::mainWindowKeysInThePage()
