@@ -340,7 +340,8 @@ void TestWebEngine::invalidCertificateIsRefused()
     QSslSocket client;
     client.setPeerVerifyMode(QSslSocket::VerifyNone);
     client.connectToHostEncrypted(u"127.0.0.1"_s, server.serverPort());
-    QVERIFY(client.waitForEncrypted(10000));
+    // The server answers on this thread too: wait without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(client.isEncrypted(), loadTimeout);
     client.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray answer;
     QTRY_VERIFY_WITH_TIMEOUT((answer += client.readAll()).endsWith("secret"), loadTimeout);
