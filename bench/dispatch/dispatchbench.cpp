@@ -63,6 +63,18 @@ class UrlSink : public QObject
 {
     Q_OBJECT
 
+public:
+    UrlSink()
+    {
+        QDesktopServices::setUrlHandler(u"http"_s, this, "open");
+        QDesktopServices::setUrlHandler(u"https"_s, this, "open");
+    }
+    ~UrlSink() override
+    {
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+    }
+
 public Q_SLOTS:
     void open(const QUrl &) { }
 };
@@ -102,8 +114,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     UrlSink sink;
-    QDesktopServices::setUrlHandler(u"http"_s, &sink, "open");
-    QDesktopServices::setUrlHandler(u"https"_s, &sink, "open");
 
     const QString address = u"data:text/html;charset=utf-8;base64,"_s
             + QString::fromLatin1(benchPage.toUtf8().toBase64());
