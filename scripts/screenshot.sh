@@ -105,6 +105,9 @@ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/screenshot.png"
 mv "$work/screenshot.png" "$output"
 say "wrote $output"
 
+# Esc closes the open menu, the next leaves the menu bar, the third closes the window.
+xdotool key Escape
+sleep 0.3
 xdotool key Escape
 sleep 0.3
 xdotool key Escape

@@ -162,7 +162,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto *target = static_cast<QWidget *>(watched);
-    if (target != this && !isAncestorOf(target))
+    // The menu bar has the keyboard only while the user steps through it (after Alt, or after
+    // backing out of an open menu); there Esc leaves the menus, as a menu loop would, and must
+    // not close the window.
+    if ((target != this && !isAncestorOf(target)) || target == menuBar())
         return QMainWindow::eventFilter(watched, event);
 
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void panelKeepsItsSizeOnMaximizeAndRestore();
     void keyRule_data();
     void keyRule();
+    void escapeInTheMenuBarLeavesTheMenus();
     void everyClosePathOpensMakerPageOnce_data();
     void everyClosePathOpensMakerPageOnce();
     void scheduleDestroyReturnsFirst();
@@ -199,11 +200,37 @@ void TestMainWindow::keyRule()
     delete window.data();
 }
 
+void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
+{
+    DefaultBrowserRecorder browser;
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->panel()->setFocus();
+    QTRY_VERIFY(m_log->view->hasFocus());
+
+    // Alt alone puts the menu bar under the keyboard; Esc gives the keyboard back to the page.
+    QTest::keyClick(m_log->view, Qt::Key_Alt);
+    QTRY_VERIFY(window->menuBar()->hasFocus());
+    QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(window);
+    QVERIFY(browser.opened().isEmpty());
+    QTRY_VERIFY(m_log->view->hasFocus());
+
+    // From there on Esc is the window's again.
+    QTest::keyClick(m_log->view, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(browser.opened().size(), 1);
+}
+
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("closeRequest");
-    QTest::newRow("close box, window menu, Alt+F4") << u"close"_s << true;
+    QTest::newRow("close request") << u"close"_s << true;
     QTest::newRow("Esc") << u"esc"_s << true;
     QTest::newRow("退出") << u"scheduleDestroy"_s << false;
     QTest::newRow("end of the session") << u"delete"_s << false;
