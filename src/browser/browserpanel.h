@@ -23,11 +23,8 @@ public:
 
     // Settings taken by create(); after that only setUrl() has an effect on the engine.
     void setFontSize(int level) { m_fontSize = level; }
-    int fontSize() const { return m_fontSize; }
     void setOffline(bool offline) { m_offline = offline; }
-    bool isOffline() const { return m_offline; }
     void setSilent(bool silent) { m_silent = silent; }
-    bool isSilent() const { return m_silent; }
 
     // Puts the engine's view in, hands it the settings and starts loading url() if there is one.
     // On failure the engine is gone and the panel must not be used.

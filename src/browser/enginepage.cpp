@@ -9,6 +9,10 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
             [this](RenderProcessTerminationStatus status, int) {
                 onRenderProcessTerminated(status);
             });
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            m_recovering = false;
+    });
 }
 
 void EnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
@@ -30,8 +34,11 @@ bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg
 
 void EnginePage::onRenderProcessTerminated(RenderProcessTerminationStatus status)
 {
-    if (status == NormalTerminationStatus)
+    // A page that takes its renderer down again before it has loaded would be reloaded for ever:
+    // it is brought back once, and again only after it has loaded.
+    if (status == NormalTerminationStatus || m_recovering)
         return;
+    m_recovering = true;
     // The engine is still inside its crash handling here; reload once it has finished.
     QMetaObject::invokeMethod(
             this, [this] { triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);

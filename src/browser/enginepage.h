@@ -18,7 +18,6 @@ public:
     explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
     void setSilent(bool silent) { m_silent = silent; }
-    bool isSilent() const { return m_silent; }
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -30,6 +29,7 @@ private:
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
 
     bool m_silent = false;
+    bool m_recovering = false;
 };
 
 #endif // ENGINEPAGE_H

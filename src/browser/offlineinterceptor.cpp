@@ -7,8 +7,6 @@ OfflineInterceptor::OfflineInterceptor(QObject *parent)
 
 void OfflineInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (!m_offline)
-        return;
     const QString scheme = info.requestUrl().scheme();
     if (scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss"
         || scheme == u"ftp")

@@ -3,8 +3,8 @@
 
 #include <QWebEngineUrlRequestInterceptor>
 
-// Qt WebEngine has no cache-only mode, so offline is the nearest it can do: no request of the
-// pages leaves the machine.
+// Qt WebEngine has no cache-only mode, so offline is the nearest it can do: while a profile has
+// this interceptor, no request of its pages leaves the machine.
 class OfflineInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
@@ -12,13 +12,7 @@ class OfflineInterceptor : public QWebEngineUrlRequestInterceptor
 public:
     explicit OfflineInterceptor(QObject *parent = nullptr);
 
-    void setOffline(bool offline) { m_offline = offline; }
-    bool isOffline() const { return m_offline; }
-
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
-
-private:
-    bool m_offline = false;
 };
 
 #endif // OFFLINEINTERCEPTOR_H

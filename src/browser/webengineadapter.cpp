@@ -4,10 +4,46 @@
 #include "engineview.h"
 #include "offlineinterceptor.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QRect>
 #include <QWebEngineProfile>
 
 #include <array>
+
+namespace {
+
+// Qt WebEngine ends the whole process when it cannot find its helper process. Looking where it
+// will look, first, turns a broken installation into an engine that cannot be created.
+bool helperProcessFound()
+{
+#if defined(Q_OS_DARWIN)
+    // Inside the framework bundle, where the engine always finds it.
+    return true;
+#else
+#if defined(Q_OS_WIN)
+    const QStringList names { QStringLiteral("QtWebEngineProcess.exe"),
+                              QStringLiteral("QtWebEngineProcessd.exe") };
+#else
+    const QStringList names { QStringLiteral("QtWebEngineProcess") };
+#endif
+    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnvironment.isEmpty())
+        return QFileInfo::exists(fromEnvironment);
+    const QStringList folders { QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
+                                QCoreApplication::applicationDirPath() };
+    for (const QString &folder : folders) {
+        for (const QString &name : names) {
+            if (QFileInfo::exists(folder + u'/' + name))
+                return true;
+        }
+    }
+    return false;
+#endif
+}
+
+} // namespace
 
 std::unique_ptr<BrowserEngine> createWebEngine()
 {
@@ -30,19 +66,17 @@ qreal WebEngineAdapter::zoomFactorForLevel(int level)
 
 bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
 {
-    if (!host || m_view)
+    if (!host || m_view || !helperProcessFound())
         return false;
     // No storage name: off the record, nothing is written to disk.
     m_profile = new QWebEngineProfile;
-    m_interceptor = new OfflineInterceptor(m_profile);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
-    m_view = createView(host);
+    m_view = makeView(host);
     m_view->setGeometry(rect);
     m_view->show();
     return true;
 }
 
-EngineView *WebEngineAdapter::createView(QWidget *parent)
+EngineView *WebEngineAdapter::makeView(QWidget *parent)
 {
     auto *view = new EngineView(parent);
     auto *page = new EnginePage(m_profile, view);
@@ -57,11 +91,8 @@ QWebEngineView *WebEngineAdapter::openWindow()
 {
     if (!m_profile)
         return nullptr;
-    EngineView *window = createView(nullptr);
+    EngineView *window = makeView(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    // Such windows are the page's, not the program's: they neither keep it running nor stop it
-    // from ending when the main window goes.
-    window->setAttribute(Qt::WA_QuitOnClose, false);
     window->resize(1024, 768);
     QWebEnginePage *page = window->page();
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
@@ -79,8 +110,18 @@ QWebEngineView *WebEngineAdapter::openWindow()
 
 void WebEngineAdapter::setOffline(bool offline)
 {
-    if (m_interceptor)
-        m_interceptor->setOffline(offline);
+    if (!m_profile)
+        return;
+    // Every request of the pages passes an interceptor on the GUI thread: have one only when it
+    // has something to do.
+    if (offline && !m_interceptor) {
+        m_interceptor = new OfflineInterceptor(m_profile);
+        m_profile->setUrlRequestInterceptor(m_interceptor);
+    } else if (!offline && m_interceptor) {
+        m_profile->setUrlRequestInterceptor(nullptr);
+        delete m_interceptor;
+        m_interceptor = nullptr;
+    }
 }
 
 void WebEngineAdapter::setSilent(bool silent)

@@ -35,7 +35,7 @@ public:
     static qreal zoomFactorForLevel(int level);
 
 private:
-    EngineView *createView(QWidget *parent);
+    EngineView *makeView(QWidget *parent);
     QWebEngineView *openWindow();
 
     QWebEngineProfile *m_profile = nullptr;

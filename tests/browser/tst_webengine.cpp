@@ -212,6 +212,17 @@ void TestWebEngine::deadRendererBringsThePageBack()
     m_panel->setUrl(u"javascript:window.top.space_addItem(2,5880,0,0,1,1,0);"_s);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.join(';')"_s).toString(),
                               u"2,5880,0,0,1,1,0"_s, loadTimeout);
+
+    // A renderer that dies again before the page is back is not restarted for ever.
+    // The page is held on its way back while its renderer dies once more.
+    reloaded.clear();
+    m_server.hold();
+    Q_EMIT page->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/space.html"_s), loads + 2, loadTimeout);
+    Q_EMIT page->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 1);
+    m_server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList { true }), loadTimeout);
+    QCOMPARE(m_server.requests().count(u"/space.html"_s), loads + 2);
 }
 
 void TestWebEngine::silentDecidesOverThePagesBoxes_data()

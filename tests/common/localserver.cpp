@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <utility>
+
 LocalServer::LocalServer(quint16 port, QObject *parent)
     : QObject(parent), m_server(new QTcpServer(this))
 {
@@ -53,6 +55,25 @@ void LocalServer::onReadyRead(QTcpSocket *socket)
     m_requests.append(target);
     Q_EMIT requested(target);
 
+    if (m_holding) {
+        m_held.append({ socket, path });
+        return;
+    }
+    answer(socket, path);
+}
+
+void LocalServer::release()
+{
+    m_holding = false;
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, path] : held) {
+        if (socket)
+            answer(socket, path);
+    }
+}
+
+void LocalServer::answer(QTcpSocket *socket, const QString &path)
+{
     QByteArray response;
     const auto page = m_pages.constFind(path);
     if (page == m_pages.cend()) {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -28,6 +30,10 @@ public:
 
     void addPage(const QString &path, const QByteArray &body,
                  const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+    // While held, requests are taken and recorded but not answered; release() answers them.
+    void hold() { m_holding = true; }
+    void release();
+
     // Paths requested so far, in order.
     QStringList requests() const { return m_requests; }
 
@@ -43,10 +49,13 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QString &path);
 
     QTcpServer *m_server = nullptr;
     QHash<QString, Page> m_pages;
     QStringList m_requests;
+    bool m_holding = false;
+    QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
 };
 
 #endif // LOCALSERVER_H
