@@ -3,8 +3,12 @@
 #include "testmain.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -27,6 +31,13 @@ QStringList filesUnder(const QString &path)
     return files;
 }
 
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
 bool somethingListensOn(quint16 port)
 {
     QTcpSocket socket;
@@ -46,6 +57,7 @@ private Q_SLOTS:
 
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
+    void missingEngineEndsWithMinusOne();
 
 private:
     void startAndWaitForPage(MarovineProcess &program);
@@ -87,9 +99,9 @@ void TestExecutable::escapeEndsALoopingPageWithZero()
 void TestExecutable::takesNoOptions()
 {
     // Neither the command line nor the engine's environment switches reach the engine.
-    constexpr quint16 commandLinePort = 47631;
-    constexpr quint16 environmentPort = 47632;
-    constexpr quint16 flagsPort = 47633;
+    const quint16 commandLinePort = freePort();
+    const quint16 environmentPort = freePort();
+    const quint16 flagsPort = freePort();
     MarovineProcess program;
     program.process().setArguments({ u"--remote-debugging-port=%1"_s.arg(commandLinePort),
                                      u"-platform"_s, u"offscreen"_s,
@@ -110,6 +122,41 @@ void TestExecutable::takesNoOptions()
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+void TestExecutable::missingEngineEndsWithMinusOne()
+{
+    // A copy of the program whose qt.conf sends the engine to an empty folder for its helper
+    // process: the browser panel cannot be made.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"marovine-localtest"_s);
+    QVERIFY(QFile::copy(QStringLiteral(MAROVINE_LOCALTEST_BINARY), copy));
+    QFile qtConf(dir.filePath(u"qt.conf"_s));
+    QVERIFY(qtConf.open(QIODevice::WriteOnly));
+    const auto path
+            = [](QLibraryInfo::LibraryPath which) { return QLibraryInfo::path(which).toUtf8(); };
+    qtConf.write("[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath)
+                 + "\nLibraries=" + path(QLibraryInfo::LibrariesPath) + "\nPlugins="
+                 + path(QLibraryInfo::PluginsPath) + "\nData=" + path(QLibraryInfo::DataPath)
+                 + "\nTranslations=" + path(QLibraryInfo::TranslationsPath)
+                 + "\nLibraryExecutables=" + dir.path().toUtf8() + "/empty\n");
+    qtConf.close();
+
+    const qsizetype pageRequests = m_server.requests().size();
+    MarovineProcess program;
+    program.process().setProgram(copy);
+    QVERIFY(program.start());
+    // The toolkit's error box, captioned with the program's name alone.
+    const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
+    QVERIFY2(!box.isEmpty(), "no error box");
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, box }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+    QVERIFY2(program.waitForExit(10000), "the program did not end after the box");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 255);
+    QVERIFY(program.openedUrls().isEmpty());
+    // No main window, so no page was asked for.
+    QCOMPARE(m_server.requests().size(), pageRequests);
 }
 
 MAROVINE_TEST_MAIN(TestExecutable)

@@ -2,11 +2,10 @@
 
 #include "localserver.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTest>
 
 MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
 {
@@ -71,22 +70,31 @@ bool MarovineProcess::start()
 
 QString MarovineProcess::waitForMainWindow(int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--pid"), QString::number(m_process.processId()),
-                       QStringLiteral("--name"), QStringLiteral("^Marovine \\| ") });
-        search.waitForFinished(5000);
-        const QString found = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
-        if (!found.isEmpty()) {
-            m_window = found.section(u'\n', 0, 0);
-            return m_window;
-        }
-        QThread::msleep(100);
-    }
-    return {};
+    m_window = waitForWindow(QStringLiteral("^Marovine \\| "), timeoutMs);
+    return m_window;
+}
+
+QString MarovineProcess::waitForWindow(const QString &titlePattern, int timeoutMs)
+{
+    QString found;
+    // qWaitFor, not a sleep: the test's own server answers the program on this thread.
+    QTest::qWaitFor(
+            [&] {
+                if (m_process.state() != QProcess::Running)
+                    return true;
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                             { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--pid"), QString::number(m_process.processId()),
+                               QStringLiteral("--name"), titlePattern });
+                search.waitForFinished(5000);
+                found = QString::fromLatin1(search.readAllStandardOutput())
+                                .trimmed()
+                                .section(u'\n', 0, 0);
+                return !found.isEmpty();
+            },
+            timeoutMs);
+    return found;
 }
 
 bool MarovineProcess::focusMainWindow()

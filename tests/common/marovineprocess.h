@@ -31,6 +31,8 @@ public:
     bool start();
     // Waits until the main window is mapped; its X window id, or empty.
     QString waitForMainWindow(int timeoutMs = 30000);
+    // The same for any window of the program whose title matches the pattern.
+    QString waitForWindow(const QString &titlePattern, int timeoutMs = 30000);
     // Gives the main window the keyboard focus, then runs xdotool with args ("key", "Escape").
     bool focusMainWindow();
     bool xdotool(const QStringList &args);
