@@ -18,7 +18,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks wait for `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) --target marovine --parallel $(JOBS)
 	$(BUILD_DIR)/marovine
 
 test: build

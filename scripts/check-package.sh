@@ -92,6 +92,10 @@ case $depends in
     *libqt6webenginewidgets6*) ;;
     *) fail "Depends does not name the Qt WebEngine libraries the binary links: '$depends'" ;;
 esac
+case $depends in
+    *qt6-qpa-plugins*) ;;
+    *) fail "Depends does not name qt6-qpa-plugins, without which no window can open: '$depends'" ;;
+esac
 case ", $recommends," in
     *", fonts-noto-cjk"[,\ ]*) ;;
     *) fail "Recommends does not name fonts-noto-cjk: '$recommends'" ;;

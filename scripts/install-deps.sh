@@ -2,7 +2,7 @@
 # Installs the Debian packages Marovine needs to build, run and test; nothing when all are there.
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libqt6svg6
+packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev
 xvfb xauth fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils openbox"
 
 missing=""

@@ -89,7 +89,8 @@ UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
 
 QPoint UsageWindow::centredPosition(const QRect &display)
 {
-    // Integer division truncates toward zero, as the layout's rule does.
+    // Integer division truncates toward zero, so a display narrower than the window puts its
+    // left edge just off the screen by half the difference, rounded toward the centre.
     return display.topLeft()
             + QPoint((display.width() - outerSize().width()) / 2,
                      (display.height() - outerSize().height()) / 2);

@@ -433,8 +433,20 @@ void TestWebEngine::teardownOfTheRealWindow()
     window->showOverDisplay();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     evaluate(viewOf(window->panel())->page(), u"document.getElementById('popup').click()"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().size() > 1, loadTimeout);
+    QPointer<QWebEngineView> opened;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (auto *view = qobject_cast<QWebEngineView *>(widget);
+                        view && view->isVisible())
+                        opened = view;
+                }
+                return !opened.isNull();
+            }(),
+            loadTimeout);
+    // The window goes with a page-opened window still open, before QApplication does.
     delete window;
+    QVERIFY(opened.isNull());
     QCOMPARE(browser.opened().size(), 1);
 }
 
