@@ -4,6 +4,7 @@
 #include "catalogue/cataloguemenus.h"
 #include "help/aboutmenu.h"
 #include "startup.h"
+#include "windowframe.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -109,12 +110,8 @@ void MainWindow::showOverDisplay()
     if (frameGeometry() != display) {
         // Before the window manager has framed the window its frame is not known; the size is
         // put right by keepDisplayRectangle() once it is.
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
-        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                             outer.right() - inner.right(), outer.bottom() - inner.bottom());
         move(0, 0);
-        resize(display.size().shrunkBy(frame));
+        resize(display.size().shrunkBy(frameMargins(this)));
     }
     m_placed = true;
     show();

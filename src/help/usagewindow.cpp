@@ -1,6 +1,7 @@
 #include "usagewindow.h"
 
 #include "app/modal.h"
+#include "app/windowframe.h"
 
 #include <QApplication>
 #include <QFont>
@@ -118,9 +119,7 @@ void UsageWindow::fitOuterFrame()
         return;
     // Once only: a window manager that insists on another size keeps it.
     m_frameFitted = true;
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    setFixedSize(outerSize().shrunkBy(frame));
+    setFixedSize(outerSize().shrunkBy(frameMargins(this)));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(centredPosition(screen->geometry()));
 }
