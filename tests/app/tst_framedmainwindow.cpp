@@ -14,12 +14,8 @@ class TestFramedMainWindow : public QObject
 
 private Q_SLOTS:
     void init() { failOnAnyWarning(); }
-    void cleanup() { qputenv("DISPLAY", m_testDisplay); }
 
     void coversTheDisplayWithItsFrame();
-
-private:
-    QByteArray m_testDisplay = qgetenv("DISPLAY");
 };
 
 void TestFramedMainWindow::coversTheDisplayWithItsFrame()
@@ -27,15 +23,12 @@ void TestFramedMainWindow::coversTheDisplayWithItsFrame()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
-    const QString display = framed.start();
-    QVERIFY2(!display.isEmpty(), "no framed display");
+    QVERIFY2(!framed.start().isEmpty(), "no framed display");
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
     MarovineProcess::servePlainSpacePage(server);
-    // The program, xdotool and xprop go to the framed display; this process stays where it is.
-    qputenv("DISPLAY", display.toLatin1());
-    qunsetenv("XAUTHORITY");
+    framed.useForChildren();
     MarovineProcess program;
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();

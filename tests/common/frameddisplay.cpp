@@ -8,6 +8,11 @@ using namespace Qt::StringLiterals;
 
 FramedDisplay::~FramedDisplay()
 {
+    if (m_used) {
+        qputenv("DISPLAY", m_previousDisplay);
+        if (!m_previousAuthority.isEmpty())
+            qputenv("XAUTHORITY", m_previousAuthority);
+    }
     for (QProcess *process : { &m_windowManager, &m_server }) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
@@ -63,7 +68,21 @@ QString FramedDisplay::start()
                 return xprop.readAllStandardOutput().contains("window id");
             },
             20000);
-    return managing ? display : QString();
+    m_display = managing ? display : QString();
+    return m_display;
+}
+
+void FramedDisplay::useForChildren()
+{
+    if (m_display.isEmpty())
+        return;
+    if (!m_used) {
+        m_previousDisplay = qgetenv("DISPLAY");
+        m_previousAuthority = qgetenv("XAUTHORITY");
+        m_used = true;
+    }
+    qputenv("DISPLAY", m_display.toLatin1());
+    qunsetenv("XAUTHORITY");
 }
 
 QRect FramedDisplay::outerFrame(const QString &window, QRect *client)

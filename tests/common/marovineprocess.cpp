@@ -82,19 +82,23 @@ QString MarovineProcess::waitForWindow(const QString &titlePattern, int timeoutM
             [&] {
                 if (m_process.state() != QProcess::Running)
                     return true;
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                             { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--pid"), QString::number(m_process.processId()),
-                               QStringLiteral("--name"), titlePattern });
-                search.waitForFinished(5000);
-                found = QString::fromLatin1(search.readAllStandardOutput())
-                                .trimmed()
-                                .section(u'\n', 0, 0);
+                const QStringList windows = visibleWindows(titlePattern);
+                found = windows.isEmpty() ? QString() : windows.first();
                 return !found.isEmpty();
             },
             timeoutMs);
     return found;
+}
+
+QStringList MarovineProcess::visibleWindows(const QString &titlePattern) const
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(m_process.processId()),
+                   QStringLiteral("--name"), titlePattern });
+    search.waitForFinished(5000);
+    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool MarovineProcess::focusMainWindow()

@@ -33,6 +33,8 @@ public:
     QString waitForMainWindow(int timeoutMs = 30000);
     // The same for any window of the program whose title matches the pattern.
     QString waitForWindow(const QString &titlePattern, int timeoutMs = 30000);
+    // X window ids of the program's visible windows whose title matches the pattern.
+    QStringList visibleWindows(const QString &titlePattern = QStringLiteral(".")) const;
     // Gives the main window the keyboard focus, then runs xdotool with args ("key", "Escape").
     bool focusMainWindow();
     bool xdotool(const QStringList &args);

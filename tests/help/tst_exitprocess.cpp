@@ -34,12 +34,7 @@ QString xdotoolOutput(const QStringList &args)
 QList<XWindow> visibleWindows(MarovineProcess &program)
 {
     QList<XWindow> windows;
-    const QStringList ids
-            = xdotoolOutput({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                              QString::number(
-                                      const_cast<MarovineProcess &>(program).process().processId()),
-                              u"--name"_s, u"."_s })
-                      .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = program.visibleWindows();
     for (const QString &id : ids) {
         XWindow window { id, xdotoolOutput({ u"getwindowname"_s, id }), {} };
         // "WINDOW=…\nX=…\nY=…\nWIDTH=…\nHEIGHT=…\nSCREEN=…"

@@ -15,12 +15,8 @@ class TestFramedUsageWindow : public QObject
 
 private Q_SLOTS:
     void init() { failOnAnyWarning(); }
-    void cleanup() { qputenv("DISPLAY", m_testDisplay); }
 
     void framedByAWindowManager();
-
-private:
-    QByteArray m_testDisplay = qgetenv("DISPLAY");
 };
 
 void TestFramedUsageWindow::framedByAWindowManager()
@@ -28,16 +24,12 @@ void TestFramedUsageWindow::framedByAWindowManager()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb and openbox");
     FramedDisplay framed;
-    const QString display = framed.start();
-    QVERIFY2(!display.isEmpty(), "no framed display");
+    QVERIFY2(!framed.start().isEmpty(), "no framed display");
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
     MarovineProcess::servePlainSpacePage(server);
-    // The program, xdotool and xprop all go to the framed display; this process stays where
-    // it is connected.
-    qputenv("DISPLAY", display.toLatin1());
-    qunsetenv("XAUTHORITY");
+    framed.useForChildren();
     MarovineProcess program;
     QVERIFY(program.start());
     const QString main = program.waitForMainWindow();
@@ -48,12 +40,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
 
     QString usage;
     const auto findUsage = [&] {
-        const QStringList ids
-                = FramedDisplay::output(u"xdotool"_s,
-                                        { u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                          QString::number(program.process().processId()),
-                                          u"--name"_s, u"."_s })
-                          .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids = program.visibleWindows();
         for (const QString &id : ids) {
             if (id != main)
                 usage = id;
@@ -85,12 +72,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
     // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
     QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
     const auto onlyMainLeft = [&] {
-        const QStringList ids
-                = FramedDisplay::output(u"xdotool"_s,
-                                        { u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                          QString::number(program.process().processId()),
-                                          u"--name"_s, u"."_s })
-                          .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids = program.visibleWindows();
         return ids == QStringList { main };
     };
     QVERIFY2(QTest::qWaitFor(onlyMainLeft, 20000), "the usage window did not close");
