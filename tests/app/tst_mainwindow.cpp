@@ -55,7 +55,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { failOnAnyWarning(); }
+    void init();
+    void cleanup() { m_browser.reset(); }
 
     void createdHiddenAndLaidOut();
     void placedOverTheWholeDisplay();
@@ -70,13 +71,20 @@ private Q_SLOTS:
     void engineFailureEndsWithMinusOne();
 
 private:
+    // Fresh for every test: what the fake engine was told, and what went to the default browser.
     std::shared_ptr<FakeBrowserEngine::Log> m_log;
+    std::unique_ptr<DefaultBrowserRecorder> m_browser;
 };
+
+void TestMainWindow::init()
+{
+    failOnAnyWarning();
+    m_log = std::make_shared<FakeBrowserEngine::Log>();
+    m_browser = std::make_unique<DefaultBrowserRecorder>();
+}
 
 void TestMainWindow::createdHiddenAndLaidOut()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     QVERIFY(window.isLoaded());
     QVERIFY(!window.isVisible());
@@ -100,8 +108,6 @@ void TestMainWindow::createdHiddenAndLaidOut()
 
 void TestMainWindow::placedOverTheWholeDisplay()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     window.showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -118,8 +124,6 @@ void TestMainWindow::placedOverTheWholeDisplay()
 
 void TestMainWindow::panelKeepsItsSizeOnMaximizeAndRestore()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     window.showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -174,8 +178,6 @@ void TestMainWindow::keyRule()
     QFETCH(bool, delivered);
     QFETCH(bool, closes);
 
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     window->activateWindow();
@@ -190,20 +192,18 @@ void TestMainWindow::keyRule()
     QCOMPARE(pageKeys.keys.contains(key), delivered);
     if (closes) {
         QTRY_VERIFY(window.isNull());
-        QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+        QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
         return;
     }
     QVERIFY(page->hasFocus());
     QCoreApplication::processEvents();
     QVERIFY(window);
-    QVERIFY(browser.opened().isEmpty());
+    QVERIFY(m_browser->opened().isEmpty());
     delete window.data();
 }
 
 void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     window->activateWindow();
@@ -217,13 +217,13 @@ void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
     QTest::keyClick(window->menuBar(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(window);
-    QVERIFY(browser.opened().isEmpty());
+    QVERIFY(m_browser->opened().isEmpty());
     QTRY_VERIFY(m_log->view->hasFocus());
 
     // From there on Esc is the window's again.
     QTest::keyClick(m_log->view, Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(browser.opened().size(), 1);
+    QCOMPARE(m_browser->opened().size(), 1);
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
@@ -241,8 +241,6 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce()
     QFETCH(QString, path);
     QFETCH(bool, closeRequest);
 
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -258,30 +256,26 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce()
         delete window.data();
     QTRY_VERIFY(window.isNull());
     QCOMPARE(closes.count, closeRequest ? 1 : 0);
-    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+    QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
     // The engine went with the window.
     QCOMPARE(m_log->calls.last(), u"release"_s);
 }
 
 void TestMainWindow::scheduleDestroyReturnsFirst()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     window->scheduleDestroy();
     // Still there when the call returns, and nothing opened yet.
     QVERIFY(window);
     QVERIFY(window->isVisible());
-    QVERIFY(browser.opened().isEmpty());
+    QVERIFY(m_browser->opened().isEmpty());
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(browser.opened().size(), 1);
+    QCOMPARE(m_browser->opened().size(), 1);
 }
 
 void TestMainWindow::runEndsWithZeroWhenTheWindowGoes()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QPointer<QWidget> shown;
     QTimer::singleShot(0, this, [&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -293,13 +287,11 @@ void TestMainWindow::runEndsWithZeroWhenTheWindowGoes()
     });
     QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log)), 0);
     QVERIFY(shown.isNull());
-    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+    QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
 }
 
 void TestMainWindow::engineFailureEndsWithMinusOne()
 {
-    DefaultBrowserRecorder browser;
-    m_log = std::make_shared<FakeBrowserEngine::Log>();
     QString boxText;
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     bool mainWindowShown = false;
@@ -316,7 +308,7 @@ void TestMainWindow::engineFailureEndsWithMinusOne()
     QVERIFY(!boxText.isEmpty());
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QVERIFY(!mainWindowShown);
-    QVERIFY(browser.opened().isEmpty());
+    QVERIFY(m_browser->opened().isEmpty());
     QCOMPARE(m_log->calls, (QStringList { u"createView"_s, u"release"_s }));
 }
 
