@@ -143,7 +143,17 @@ bool openUsageWindow(const QString &caption)
 
     if (!QGuiApplication::primaryScreen())
         return false;
+#ifdef Q_OS_WIN
+    // On Windows a dialog without a parent gets a taskbar button of its own, and one with a
+    // parent shares the parent's. A hidden owner of its own keeps it off the taskbar without
+    // tying it to the main window. (On X11 Qt already makes a parentless dialog transient for
+    // its hidden leader window.)
+    QWidget owner;
+    owner.winId();
+    UsageWindow window(caption, &owner);
+#else
     UsageWindow window(caption);
+#endif
     // Making the native window now is what can fail; then nothing has been shown yet.
     window.winId();
     if (!window.windowHandle() || !window.windowHandle()->handle())
