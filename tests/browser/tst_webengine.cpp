@@ -3,6 +3,7 @@
 #include "browser/webengineadapter.h"
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
+#include "pagescript.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -48,23 +49,20 @@ const QByteArray loopingPage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/looping').then(function () { for (;;) {} });</script>
 </body></html>)");
 
-// Runs script in page and waits for its value.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, loadTimeout))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 QWebEngineView *viewOf(const QWidget *panel)
 {
     return panel->findChild<QWebEngineView *>();
+}
+
+// A window a page opened: a visible top-level view (the panel's own view is a child).
+QWebEngineView *pageOpenedWindow()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
+            return view;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -95,6 +93,10 @@ private Q_SLOTS:
 
 private:
     void createPanel(const QString &path);
+    Settings settingsFor(const QString &path) const
+    {
+        return { m_server.url(path).toString(), u"https://maker.example.org/"_s };
+    }
 
     LocalServer m_server;
     std::unique_ptr<QWidget> m_host;
@@ -165,19 +167,11 @@ void TestWebEngine::newWindowOpensBesideThePanel()
 {
     createPanel(u"/space.html"_s);
     QWebEnginePage *page = viewOf(m_panel)->page();
-    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    QVERIFY(!pageOpenedWindow());
 
     evaluate(page, u"document.getElementById('popup').click()"_s);
-    QWebEngineView *opened = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *widget : QApplication::topLevelWidgets()) {
-                    if (!before.contains(widget) && widget->isVisible())
-                        opened = qobject_cast<QWebEngineView *>(widget);
-                }
-                return opened != nullptr;
-            }(),
-            loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
+    QWebEngineView *opened = pageOpenedWindow();
     QTRY_COMPARE_WITH_TIMEOUT(opened->url().path(), u"/other.html"_s, loadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), u"document.title"_s).toString(), u"other"_s,
                               loadTimeout);
@@ -362,8 +356,7 @@ void TestWebEngine::invalidCertificateIsRefused()
 void TestWebEngine::mainWindowKeysInThePage()
 {
     DefaultBrowserRecorder browser;
-    const Settings settings { m_server.url(u"/space.html"_s).toString(),
-                              u"https://maker.example.org/"_s };
+    const Settings settings = settingsFor(u"/space.html"_s);
     QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
     QWebEngineView *view = viewOf(window->panel());
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
@@ -397,8 +390,7 @@ void TestWebEngine::mainWindowKeysInThePage()
 void TestWebEngine::escapeClosesWhileThePageLoops()
 {
     DefaultBrowserRecorder browser;
-    const Settings settings { m_server.url(u"/looping.html"_s).toString(),
-                              u"https://maker.example.org/"_s };
+    const Settings settings = settingsFor(u"/looping.html"_s);
     QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
     const qsizetype before = m_server.requests().count(u"/looping"_s);
     window->showOverDisplay();
@@ -414,8 +406,7 @@ void TestWebEngine::escapeClosesWhileThePageLoops()
 void TestWebEngine::closingWhileLoadingOpensMakerPageOnce()
 {
     DefaultBrowserRecorder browser;
-    const Settings settings { m_server.url(u"/space.html"_s).toString(),
-                              u"https://maker.example.org/"_s };
+    const Settings settings = settingsFor(u"/space.html"_s);
     QPointer<MainWindow> window = new MainWindow(settings, createWebEngine);
     window->showOverDisplay();
     window->close();
@@ -426,24 +417,14 @@ void TestWebEngine::closingWhileLoadingOpensMakerPageOnce()
 void TestWebEngine::teardownOfTheRealWindow()
 {
     DefaultBrowserRecorder browser;
-    const Settings settings { m_server.url(u"/space.html"_s).toString(),
-                              u"https://maker.example.org/"_s };
+    const Settings settings = settingsFor(u"/space.html"_s);
     auto *window = new MainWindow(settings, createWebEngine);
     QSignalSpy loaded(viewOf(window->panel()), &QWebEngineView::loadFinished);
     window->showOverDisplay();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     evaluate(viewOf(window->panel())->page(), u"document.getElementById('popup').click()"_s);
-    QPointer<QWebEngineView> opened;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *widget : QApplication::topLevelWidgets()) {
-                    if (auto *view = qobject_cast<QWebEngineView *>(widget);
-                        view && view->isVisible())
-                        opened = view;
-                }
-                return !opened.isNull();
-            }(),
-            loadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
+    const QPointer<QWebEngineView> opened = pageOpenedWindow();
     // The window goes with a page-opened window still open, before QApplication does.
     delete window;
     QVERIFY(opened.isNull());

@@ -4,6 +4,7 @@
 #include "catalogue/decorationcatalogue.h"
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
+#include "pagescript.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -65,25 +66,6 @@ QString callsJson(const QList<const DecorationItem *> &items)
     for (const DecorationItem *item : items)
         calls.append(argsJson(*item));
     return u'[' + calls.join(u',') + u']';
-}
-
-// Runs script in the page and waits for its value. The state is shared with the callback, which
-// may come after a timeout.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    struct Answer
-    {
-        QVariant value;
-        bool done = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    page->runJavaScript(script, [answer](const QVariant &value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    if (!QTest::qWaitFor([&] { return answer->done; }, pageTimeout))
-        return u"<no answer>"_s;
-    return answer->value;
 }
 
 } // namespace
