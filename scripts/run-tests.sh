@@ -11,9 +11,16 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# Without a session bus, D-Bus clients start one of their own and note it in ~/.dbus; a desktop
+# session always has one, and so do the tests.
+bus=""
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+    bus="dbus-run-session --"
+fi
+
 cd "$build_dir"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec ctest --output-on-failure
+    exec $bus ctest --output-on-failure
 fi
-exec xvfb-run --auto-servernum --server-args="-screen 0 $screen -nolisten tcp" \
+exec $bus xvfb-run --auto-servernum --server-args="-screen 0 $screen -nolisten tcp" \
     ctest --output-on-failure

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void initTestCase();
     void init() { failOnAnyWarning(); }
 
+    void escapeEndsALoopingPageWithZero_data();
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
     void missingEngineEndsWithMinusOne();
@@ -81,9 +82,25 @@ void TestExecutable::startAndWaitForPage(MarovineProcess &program)
     QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
 }
 
+void TestExecutable::escapeEndsALoopingPageWithZero_data()
+{
+    // The program keeps the graphics driver's shader cache out of the home folder through the
+    // environment; the default browser must still start with the user's own.
+    QTest::addColumn<QString>("userShaderSwitch");
+    QTest::newRow("switch not set") << QString();
+    QTest::newRow("switch set by the user") << u"false"_s;
+}
+
 void TestExecutable::escapeEndsALoopingPageWithZero()
 {
+    QFETCH(QString, userShaderSwitch);
+    static const QString shaderSwitch = u"MESA_SHADER_CACHE_DISABLE"_s;
     MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(shaderSwitch);
+    if (!userShaderSwitch.isNull())
+        env.insert(shaderSwitch, userShaderSwitch);
+    program.process().setProcessEnvironment(env);
     startAndWaitForPage(program);
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
@@ -94,6 +111,10 @@ void TestExecutable::escapeEndsALoopingPageWithZero()
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
     // No profile, cache, cookies, settings or shader cache in the user's home.
     QCOMPARE(filesUnder(program.homePath()), QStringList());
+    const QProcessEnvironment browserEnv = program.defaultBrowserEnvironment();
+    QVERIFY(browserEnv.contains(u"PATH"_s));
+    QCOMPARE(browserEnv.contains(shaderSwitch), !userShaderSwitch.isNull());
+    QCOMPARE(browserEnv.value(shaderSwitch, QString()), userShaderSwitch);
 }
 
 void TestExecutable::takesNoOptions()

@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
@@ -26,6 +28,14 @@
 namespace {
 
 constexpr int loadTimeout = 30000;
+
+// The engine's own error page may write to its console, in words that change from one engine
+// version to the next; what these tests check is the load's outcome, not that text.
+auto quietErrorPageConsole()
+{
+    QLoggingCategory::setFilterRules(u"js.warning=false"_s);
+    return qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+}
 
 const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title>
@@ -283,8 +293,7 @@ void TestWebEngine::offlineKeepsRequestsHome()
     m_panel->resize(400, 300);
     m_panel->setOffline(true);
     m_panel->setUrl(m_server.url(u"/offline.html"_s).toString());
-    // The engine's own error page says this in its console.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"non-JS module files deprecated"_s));
+    const auto quiet = quietErrorPageConsole();
     QVERIFY(m_panel->create(createWebEngine()));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();
@@ -333,7 +342,7 @@ void TestWebEngine::invalidCertificateIsRefused()
     m_panel = new BrowserPanel(m_host.get());
     m_panel->resize(400, 300);
     m_panel->setUrl(u"https://127.0.0.1:%1/"_s.arg(server.serverPort()));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"non-JS module files deprecated"_s));
+    const auto quiet = quietErrorPageConsole();
     QVERIFY(m_panel->create(createWebEngine()));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();

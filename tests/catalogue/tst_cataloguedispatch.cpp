@@ -148,7 +148,12 @@ void TestCatalogueDispatch::chooseByMouse(int category, int item)
     QVERIFY(action);
     const QRect at = menu->actionGeometry(action);
     QVERIFY2(menu->rect().contains(at), qPrintable(action->text()));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
+    // As a hand would: onto the entry first. A menu takes no click from a pointer it has not
+    // seen come in.
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu->windowHandle(), at.center());
+    QTRY_COMPARE(menu->activeAction(), action);
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at.center());
     QTRY_VERIFY(!menu->isVisible());
 }
 

@@ -246,7 +246,12 @@ void TestCatalogueMenus::clickedEntryIsChosen()
         QAction *action = entry(choice.category, choice.item);
         QVERIFY(menu->actionGeometry(action).isValid());
         m_log->calls.clear();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        // Onto the entry first: a menu takes no click from a pointer it has not seen come in.
+        const QPoint at = menu->actionGeometry(action).center();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseMove(menu->windowHandle(), at);
+        QTRY_COMPARE(menu->activeAction(), action);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(m_log->calls,
                  QStringList { navigation(

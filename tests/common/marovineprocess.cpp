@@ -14,7 +14,8 @@ MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
     const QString recorder = m_dir.filePath(QStringLiteral("bin/xdg-open"));
     QFile script(recorder);
     if (script.open(QIODevice::WriteOnly)) {
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened.txt\"\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened.txt\"\n"
+                     "env -0 > \"$(dirname \"$0\")/../environment\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -78,7 +79,8 @@ QString MarovineProcess::waitForWindow(const QString &titlePattern, int timeoutM
 {
     QString found;
     // qWaitFor, not a sleep: the test's own server answers the program on this thread.
-    QTest::qWaitFor(
+    // The window or the program's end, whichever comes first; found tells which.
+    if (!QTest::qWaitFor(
             [&] {
                 if (m_process.state() != QProcess::Running)
                     return true;
@@ -86,7 +88,8 @@ QString MarovineProcess::waitForWindow(const QString &titlePattern, int timeoutM
                 found = windows.isEmpty() ? QString() : windows.first();
                 return !found.isEmpty();
             },
-            timeoutMs);
+            timeoutMs))
+        return {};
     return found;
 }
 
@@ -120,6 +123,22 @@ bool MarovineProcess::waitForExit(int timeoutMs)
 QString MarovineProcess::homePath() const
 {
     return m_dir.filePath(QStringLiteral("home"));
+}
+
+QProcessEnvironment MarovineProcess::defaultBrowserEnvironment() const
+{
+    QProcessEnvironment env;
+    QFile file(m_dir.filePath(QStringLiteral("environment")));
+    if (!file.open(QIODevice::ReadOnly))
+        return env;
+    const QList<QByteArray> entries = file.readAll().split('\0');
+    for (const QByteArray &entry : entries) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            env.insert(QString::fromLocal8Bit(entry.left(equals)),
+                       QString::fromLocal8Bit(entry.mid(equals + 1)));
+    }
+    return env;
 }
 
 QList<QUrl> MarovineProcess::openedUrls() const

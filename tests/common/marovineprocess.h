@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -46,6 +47,8 @@ public:
     QString homePath() const;
     // Addresses handed to xdg-open so far.
     QList<QUrl> openedUrls() const;
+    // The environment the last of them was started with.
+    QProcessEnvironment defaultBrowserEnvironment() const;
 
 private:
     QTemporaryDir m_dir;

@@ -83,8 +83,15 @@ struct ShownMainWindow
         QAction *entry = menu->findChild<QAction *>(objectName);
         if (!entry || !menu->actionGeometry(entry).isValid())
             return false;
-        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                          menu->actionGeometry(entry).center());
+        // Onto the entry first, as a hand would: a menu takes no click from a pointer it has not
+        // seen come in.
+        const QPoint at = menu->actionGeometry(entry).center();
+        if (!QTest::qWaitForWindowExposed(menu))
+            return false;
+        QTest::mouseMove(menu->windowHandle(), at);
+        if (!QTest::qWaitFor([&] { return menu->activeAction() == entry; }))
+            return false;
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
         return true;
     }
 
