@@ -5,6 +5,7 @@
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
 #include "pagescript.h"
+#include "menupointer.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -148,12 +149,7 @@ void TestCatalogueDispatch::chooseByMouse(int category, int item)
     QVERIFY(action);
     const QRect at = menu->actionGeometry(action);
     QVERIFY2(menu->rect().contains(at), qPrintable(action->text()));
-    // As a hand would: onto the entry first. A menu takes no click from a pointer it has not
-    // seen come in.
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseMove(menu->windowHandle(), at.center());
-    QTRY_COMPARE(menu->activeAction(), action);
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at.center());
+    QVERIFY2(clickMenuEntry(menu, action), qPrintable(action->text()));
     QTRY_VERIFY(!menu->isVisible());
 }
 

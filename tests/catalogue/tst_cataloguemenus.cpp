@@ -4,6 +4,7 @@
 #include "catalogue/decorationcatalogue.h"
 #include "defaultbrowserrecorder.h"
 #include "fakebrowserengine.h"
+#include "menupointer.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -246,12 +247,7 @@ void TestCatalogueMenus::clickedEntryIsChosen()
         QAction *action = entry(choice.category, choice.item);
         QVERIFY(menu->actionGeometry(action).isValid());
         m_log->calls.clear();
-        // Onto the entry first: a menu takes no click from a pointer it has not seen come in.
-        const QPoint at = menu->actionGeometry(action).center();
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseMove(menu->windowHandle(), at);
-        QTRY_COMPARE(menu->activeAction(), action);
-        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
+        QVERIFY2(clickMenuEntry(menu, action), qPrintable(action->text()));
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(m_log->calls,
                  QStringList { navigation(

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "defaultbrowserrecorder.h"
 #include "fakebrowserengine.h"
+#include "menupointer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,18 +82,7 @@ struct ShownMainWindow
     static bool clickEntry(QMenu *menu, const QString &objectName)
     {
         QAction *entry = menu->findChild<QAction *>(objectName);
-        if (!entry || !menu->actionGeometry(entry).isValid())
-            return false;
-        // Onto the entry first, as a hand would: a menu takes no click from a pointer it has not
-        // seen come in.
-        const QPoint at = menu->actionGeometry(entry).center();
-        if (!QTest::qWaitForWindowExposed(menu))
-            return false;
-        QTest::mouseMove(menu->windowHandle(), at);
-        if (!QTest::qWaitFor([&] { return menu->activeAction() == entry; }))
-            return false;
-        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
-        return true;
+        return clickMenuEntry(menu, entry);
     }
 
     // A press and release there, through the window system layer like real input, so that what
