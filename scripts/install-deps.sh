@@ -2,8 +2,8 @@
 # Installs the Debian packages Marovine needs to build, run and test; nothing when all are there.
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev
-xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils openbox"
+packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libxcb1-dev
+xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils x11-xserver-utils openbox"
 
 missing=""
 for package in $packages; do

@@ -5,6 +5,7 @@
 #include "help/aboutmenu.h"
 #include "startup.h"
 #include "windowframe.h"
+#include "x11frame.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -15,10 +16,33 @@
 
 namespace {
 
-QSize primaryDisplaySize()
+// The display is the primary monitor, wherever it stands among the others: on Windows it always
+// starts at (0, 0), on X11 it may start anywhere.
+QRect primaryDisplay()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+    return screen ? screen->geometry() : QRect();
+}
+
+QSize primaryDisplaySize()
+{
+    return primaryDisplay().size();
+}
+
+// The primary monitor in the screen's own pixels. Qt keeps a screen's corner in those and scales
+// only its size, so at a fractional scale this can be a pixel off, never more.
+QRect primaryDisplayInScreenPixels()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect geometry = screen->geometry();
+    return { geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize() };
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland");
 }
 
 Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
@@ -103,14 +127,22 @@ void MainWindow::onMenuTriggered(QAction *action)
 
 void MainWindow::showOverDisplay()
 {
+    if (onWayland()) {
+        // A Wayland client can neither place itself nor learn its frame: maximized is the
+        // nearest it comes to covering the display, and what a window that can be sized gets.
+        showMaximized();
+        return;
+    }
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         setWindowState(windowState()
                        & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    const QRect display(QPoint(0, 0), primaryDisplaySize());
+    const QRect display = primaryDisplay();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setScreen(screen);
     if (frameGeometry() != display) {
         // Before the window manager has framed the window its frame is not known; the size is
         // put right by keepDisplayRectangle() once it is.
-        move(0, 0);
+        move(display.topLeft());
         resize(display.size().shrunkBy(frameMargins(this)));
     }
     m_placed = true;
@@ -142,16 +174,49 @@ void MainWindow::keepDisplayRectangle()
     if (!m_placed || !isVisible()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QSize display = primaryDisplaySize();
-    const QSize outer = frameGeometry().size();
-    if (outer == display) {
-        m_lastCorrected = QSize();
+    // Where Qt's pixels are not the screen's, its frame sizes are rounded and cannot be the
+    // measure; the screen's own pixels are.
+    if (screenPixelsDiffer()) {
+        keepDisplayInScreenPixels();
         return;
     }
-    if (outer == m_lastCorrected)
+    const QSize display = primaryDisplaySize();
+    const QSize outer = frameGeometry().size();
+    if (outer != display) {
+        if (outer == m_lastCorrected)
+            return;
+        m_lastCorrected = outer;
+        resize(size() + (display - outer));
         return;
-    m_lastCorrected = outer;
-    resize(size() + (display - outer));
+    }
+    m_lastCorrected = QSize();
+}
+
+bool MainWindow::screenPixelsDiffer() const
+{
+    return X11Frame::isAvailable() && devicePixelRatio() != 1.0;
+}
+
+void MainWindow::keepDisplayInScreenPixels()
+{
+    const std::optional<QRect> outer = X11Frame::outerGeometry(windowHandle());
+    if (!outer)
+        return;
+    const QRect display = primaryDisplayInScreenPixels();
+    // Only the size is kept: the window may be moved by its title bar like any other.
+    const QRect wanted(outer->topLeft(), display.size());
+    if (*outer == wanted) {
+        m_screenPixelCorrections = 0;
+        return;
+    }
+    // A window manager that keeps its own idea is left alone after a few tries, not fought.
+    if (m_screenPixelCorrections >= 3)
+        return;
+    ++m_screenPixelCorrections;
+    // At first show the frame goes to the display's corner as well.
+    X11Frame::requestOuterGeometry(windowHandle(),
+                                   m_placedInScreenPixels ? wanted : display);
+    m_placedInScreenPixels = true;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -50,6 +50,8 @@ private:
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
     void keepDisplayRectangle();
+    bool screenPixelsDiffer() const;
+    void keepDisplayInScreenPixels();
 
     Settings m_settings;
     BrowserPanel *m_panel = nullptr;
@@ -58,6 +60,10 @@ private:
     // The last wrong outer size put back; a window manager that insists on it is left alone
     // rather than fought.
     QSize m_lastCorrected;
+    // The same in the screen's own pixels, where Qt's cannot name every one (at a scale factor):
+    // corrections in a row that have not yet brought the frame to the display's size.
+    int m_screenPixelCorrections = 0;
+    bool m_placedInScreenPixels = false;
 };
 
 #endif // MAINWINDOW_H

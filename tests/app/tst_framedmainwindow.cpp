@@ -3,11 +3,14 @@
 #include "marovineprocess.h"
 #include "testmain.h"
 
+#include <QProcessEnvironment>
 #include <QTest>
 
+Q_DECLARE_METATYPE(FramedDisplay::Layout)
+
 // The real program under a window manager that frames its windows: the outer frame, not the
-// client area, covers the display, an edge drag is put back, and the window manager's own close
-// ends the program the same way as Esc.
+// client area, covers the primary monitor wherever it is and at any scale, an edge drag is put
+// back, and the window manager's own close ends the program the same way as Esc.
 class TestFramedMainWindow : public QObject
 {
     Q_OBJECT
@@ -15,31 +18,47 @@ class TestFramedMainWindow : public QObject
 private Q_SLOTS:
     void init() { failOnAnyWarning(); }
 
-    void coversTheDisplayWithItsFrame();
+    void coversThePrimaryMonitorWithItsFrame_data();
+    void coversThePrimaryMonitorWithItsFrame();
 };
 
-void TestFramedMainWindow::coversTheDisplayWithItsFrame()
+void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame_data()
 {
+    QTest::addColumn<FramedDisplay::Layout>("layout");
+    for (const FramedDisplay::Layout &layout : FramedDisplay::layouts())
+        QTest::newRow(qPrintable(layout.name)) << layout;
+}
+
+void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
+{
+    QFETCH(FramedDisplay::Layout, layout);
+    const QRect primary = layout.primary;
+    const int slack = layout.slack;
     if (!FramedDisplay::available())
-        QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+        QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
-    QVERIFY2(!framed.start().isEmpty(), "no framed display");
+    QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
 
     LocalServer server(MarovineProcess::spacePort());
     QVERIFY(server.isListening());
     MarovineProcess::servePlainSpacePage(server);
     framed.useForChildren();
     MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!layout.scaleFactor.isEmpty())
+        env.insert(u"QT_SCALE_FACTOR"_s, layout.scaleFactor);
+    program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
     QVERIFY2(!window.isEmpty(), "the main window did not appear");
 
-    const QRect wholeDisplay(0, 0, 1024, 768);
     QRect outer;
     QRect client;
+    const auto near = [slack](int a, int b) { return qAbs(a - b) <= slack; };
     const auto covers = [&] {
         outer = FramedDisplay::outerFrame(window, &client);
-        return outer == wholeDisplay;
+        return near(outer.left(), primary.left()) && near(outer.top(), primary.top())
+                && near(outer.right(), primary.right()) && near(outer.bottom(), primary.bottom());
     };
     const auto describe = [&] {
         return u"outer %1,%2 %3x%4, client %5x%6"_s.arg(outer.x())
@@ -50,7 +69,7 @@ void TestFramedMainWindow::coversTheDisplayWithItsFrame()
                 .arg(client.height());
     };
     QVERIFY2(QTest::qWaitFor(covers, 10000), qPrintable(describe()));
-    QVERIFY(client.width() < 1024 && client.height() < 768);
+    QVERIFY(client.width() < primary.width() && client.height() < primary.height());
 
     // What the window manager does for an edge drag: the window gets another size, then its own
     // back.

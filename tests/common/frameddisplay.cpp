@@ -23,17 +23,46 @@ FramedDisplay::~FramedDisplay()
     }
 }
 
+QList<FramedDisplay::Layout> FramedDisplay::layouts()
+{
+    const QRect small(0, 0, 1024, 768);
+    const QRect large(0, 0, 2560, 1600);
+    return {
+        { u"one monitor"_s, small.size(), {}, {}, small },
+        { u"primary on the left"_s,
+          { 2304, 1024 },
+          { { u"A"_s, small, true }, { u"B"_s, { 1024, 0, 1280, 1024 }, false } },
+          {},
+          small },
+        { u"primary on the right"_s,
+          { 2304, 1024 },
+          { { u"A"_s, { 0, 0, 1280, 1024 }, false }, { u"B"_s, { 1280, 0, 1024, 768 }, true } },
+          {},
+          { 1280, 0, 1024, 768 } },
+        { u"primary lower, off the origin"_s,
+          { 2304, 1000 },
+          { { u"A"_s, small, false }, { u"B"_s, { 1024, 200, 1280, 800 }, true } },
+          {},
+          { 1024, 200, 1280, 800 } },
+        { u"scale 2"_s, large.size(), {}, u"2"_s, large },
+        { u"scale 1.5"_s, large.size(), {}, u"1.5"_s, large, 1 },
+    };
+}
+
 bool FramedDisplay::available()
 {
     return !QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty()
-            && !QStandardPaths::findExecutable(u"openbox"_s).isEmpty();
+            && !QStandardPaths::findExecutable(u"openbox"_s).isEmpty()
+            && !QStandardPaths::findExecutable(u"xrandr"_s).isEmpty();
 }
 
-QString FramedDisplay::start()
+QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors)
 {
-    // -displayfd 1: the server picks a free display and writes its number on stdout.
+    // -displayfd 1: the server picks a free display and writes its number on stdout. -noreset:
+    // the monitors set below would go when their client disconnects.
     m_server.start(u"Xvfb"_s,
-                   { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
+                   { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
+                     u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height()), u"-noreset"_s,
                      u"-nolisten"_s, u"tcp"_s });
     if (!m_server.waitForStarted(10000))
         return {};
@@ -51,6 +80,28 @@ QString FramedDisplay::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, display);
     env.remove(u"XAUTHORITY"_s);
+
+    // The screen's one output goes to the primary monitor; the others have none, as xrandr
+    // allows. Sizes in millimetres are made up at 96 dots an inch.
+    for (const Monitor &monitor : monitors) {
+        const QRect &g = monitor.geometry;
+        const QString spec = u"%1/%2x%3/%4+%5+%6"_s.arg(g.width())
+                                     .arg(g.width() * 254 / 960)
+                                     .arg(g.height())
+                                     .arg(g.height() * 254 / 960)
+                                     .arg(g.x())
+                                     .arg(g.y());
+        QProcess xrandr;
+        xrandr.setProcessEnvironment(env);
+        xrandr.start(u"xrandr"_s,
+                     { u"--setmonitor"_s, (monitor.primary ? u"*"_s : QString()) + monitor.name,
+                       spec, monitor.primary ? u"screen"_s : u"none"_s });
+        if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0) {
+            qWarning("xrandr --setmonitor %s failed: %s", qPrintable(spec),
+                     xrandr.readAllStandardError().constData());
+            return {};
+        }
+    }
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.setStandardErrorFile(QProcess::nullDevice());

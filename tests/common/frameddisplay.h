@@ -1,7 +1,9 @@
 #ifndef FRAMEDDISPLAY_H
 #define FRAMEDDISPLAY_H
 
+#include <QList>
 #include <QProcess>
+#include <QSize>
 #include <QRect>
 #include <QString>
 
@@ -15,8 +17,36 @@ public:
 
     static bool available();
 
-    // ":N", or empty when the server or the window manager did not come up. A 1024 x 768 screen.
-    QString start();
+    // A monitor of the display: its name, and its place in the screen's pixels.
+    struct Monitor
+    {
+        QString name;
+        QRect geometry;
+        bool primary = false;
+    };
+
+    // A screen divided into monitors, and the scale factor the program runs at (empty for none).
+    // primary is the primary monitor in the screen's own pixels; slack is how far off a window
+    // edge may be there: none, but at a fractional scale, where a pixel of the program's is not a
+    // whole number of the screen's.
+    struct Layout
+    {
+        QString name;
+        QSize screen;
+        QList<Monitor> monitors;
+        QString scaleFactor;
+        QRect primary;
+        int slack = 0;
+    };
+
+    // One monitor; primary left, right and lower of another; scales 2 and 1.5.
+    static QList<Layout> layouts();
+
+    // ":N", or empty when the server or the window manager did not come up. One screen of
+    // screenSize pixels; monitors, when given, divide it the way RandR describes several monitors
+    // side by side, and the window manager starts after them.
+    QString start(const QSize &screenSize = QSize(1024, 768), const QList<Monitor> &monitors = {});
+    QString start(const Layout &layout) { return start(layout.screen, layout.monitors); }
 
     // From here on the programs this process starts (the program, xdotool, xprop) go to the
     // framed display, while this process stays on the display it is connected to. Undone when

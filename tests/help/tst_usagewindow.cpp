@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTest>
+#include <QtMath>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -367,21 +368,23 @@ void TestUsageWindow::labelShowsTheFourLinesAsWritten()
 
     // And as it is drawn: four lines of ink, an empty line between each two, the first at the
     // label's top-left corner and the last inside the label, not cut off by its bottom edge.
+    // The picture is in the screen's pixels: at a scale factor, each of the label's is that many.
     const QImage image = window.grab(UsageWindow::labelRect()).toImage();
+    const qreal scale = image.devicePixelRatio();
     const auto bands = inkBands(image);
     QCOMPARE(bands.size(), 4);
-    QVERIFY2(bands.first().first <= 3, qPrintable(QString::number(bands.first().first)));
+    QVERIFY2(bands.first().first <= 3 * scale, qPrintable(QString::number(bands.first().first)));
     QVERIFY2(bands.last().second < image.height() - 1,
              qPrintable(
                      u"last line ends at %1 of %2"_s.arg(bands.last().second).arg(image.height())));
     const int pitch = bands[1].first - bands[0].first;
     for (int i = 0; i < bands.size(); ++i) {
         const int height = bands[i].second - bands[i].first + 1;
-        QVERIFY2(height >= 10, qPrintable(u"line %1 is %2 high"_s.arg(i).arg(height)));
-        QVERIFY2(leftmostInk(image, bands[i].first, bands[i].second) <= 2,
+        QVERIFY2(height >= 10 * scale, qPrintable(u"line %1 is %2 high"_s.arg(i).arg(height)));
+        QVERIFY2(leftmostInk(image, bands[i].first, bands[i].second) <= 2 * scale,
                  qPrintable(u"line %1 starts right of the edge"_s.arg(i)));
         if (i > 0) {
-            QVERIFY(qAbs(bands[i].first - bands[i - 1].first - pitch) <= 1);
+            QVERIFY(qAbs(bands[i].first - bands[i - 1].first - pitch) <= qCeil(scale));
             // Room for a whole line between two lines of ink.
             QVERIFY(bands[i].first - bands[i - 1].second > height);
         }

@@ -1,0 +1,37 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#ifndef X11FRAME_H
+#define X11FRAME_H
+
+#include <QMargins>
+#include <QRect>
+
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QWindow;
+QT_END_NAMESPACE
+
+// A top-level window's frame on X11 in the screen's own pixels. Qt places windows in
+// device-independent pixels, and at a scale factor those cannot name every pixel of the screen:
+// at 2, a frame whose edges add up to an odd number of pixels can never be made to end exactly at
+// the screen's edge. These calls go to the X server directly for what Qt cannot say.
+class X11Frame
+{
+public:
+    // Whether the program runs on X11 at all; the other calls do nothing elsewhere.
+    static bool isAvailable();
+
+    // The frame the window manager put round the window (_NET_FRAME_EXTENTS), in screen pixels;
+    // nothing while the window is not framed.
+    static std::optional<QMargins> extents(const QWindow *window);
+
+    // The window's outer rectangle, frame included, in screen pixels.
+    static std::optional<QRect> outerGeometry(const QWindow *window);
+
+    // Asks the window manager for a window whose frame covers outer exactly.
+    static void requestOuterGeometry(const QWindow *window, const QRect &outer);
+};
+
+#endif // X11FRAME_H
