@@ -2,9 +2,8 @@
 
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
+#include "defaultbrowser.h"
 #include "help/aboutmenu.h"
-#include "startup.h"
-#include "windowframe.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -12,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -19,6 +19,14 @@ QSize primaryDisplaySize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
+}
+
+// What the window system's frame adds round the window's client area: zero until the window
+// manager has framed it (on X11, once it has been mapped and reparented).
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
@@ -41,7 +49,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     setGeometry(designedRect());
 
     buildCatalogueMenus(menuBar());
-    buildAboutMenu(menuBar());
+    QAction *exit = buildAboutMenu(menuBar());
+    connect(exit, &QAction::triggered, this, &MainWindow::scheduleDestroy);
     const QList<QAction *> titles = menuBar()->actions();
     for (QAction *title : titles) {
         if (QMenu *menu = title->menu())
@@ -98,7 +107,7 @@ void MainWindow::onWillBeDestroyed()
 void MainWindow::onMenuTriggered(QAction *action)
 {
     if (const DecorationItem *item = catalogueItemFor(action))
-        chooseItem(*m_panel, *item);
+        m_panel->setUrl(itemScriptFor(*item));
 }
 
 void MainWindow::showOverDisplay()
@@ -111,7 +120,7 @@ void MainWindow::showOverDisplay()
         // Before the window manager has framed the window its frame is not known; the size is
         // put right by keepDisplayRectangle() once it is.
         move(0, 0);
-        resize(display.size().shrunkBy(frameMargins(this)));
+        resize(display.size().shrunkBy(frameMarginsOf(this)));
     }
     m_placed = true;
     show();

@@ -3,10 +3,6 @@
 
 #include "browser/browserengine.h"
 
-QT_BEGIN_NAMESPACE
-class QString;
-QT_END_NAMESPACE
-
 struct Settings;
 
 // Before QApplication: what the web engine needs to be told before it starts. As root Chromium
@@ -23,8 +19,5 @@ void describeApplication();
 // Loads the main window and runs the event loop. Returns the process exit code: 0 after a normal
 // run, -1 when the main window cannot be loaded (after the error box has been dismissed).
 int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFactory);
-
-// Hands the address to the desktop's default web browser; whatever happens then is the desktop's.
-void openInDefaultBrowser(const QString &address);
 
 #endif // STARTUP_H

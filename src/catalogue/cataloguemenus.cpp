@@ -1,6 +1,5 @@
 #include "cataloguemenus.h"
 
-#include "browser/browserpanel.h"
 #include "decorationcatalogue.h"
 
 #include <QAction>
@@ -59,9 +58,4 @@ QString itemScriptFor(const DecorationItem &item)
     }
     script += u");"_s;
     return script;
-}
-
-void chooseItem(BrowserPanel &panel, const DecorationItem &item)
-{
-    panel.setUrl(itemScriptFor(item));
 }
