@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "common/config.h"
 #include "common/modal.h"
 #include "defaultbrowser.h"
 #include "mainwindow.h"
@@ -32,7 +33,7 @@ void prepareEngineStart()
     if (runsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     setProgramEnvironment();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is not set here: Qt WebEngine sets it itself when it is loaded.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 

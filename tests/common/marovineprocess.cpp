@@ -1,6 +1,7 @@
 #include "marovineprocess.h"
 
 #include "localserver.h"
+#include "testconfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
+#include "common/config.h"
 #include "localserver.h"
 #include "marovineprocess.h"
+#include "testconfig.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
