@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of a build folder with cpack, installs it with dpkg -i, checks what it
 # put in place and removes it again with dpkg -r, leaving the system as it was.
 #   scripts/check-package.sh [build folder]

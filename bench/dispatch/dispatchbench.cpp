@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from a catalogue entry's trigger to the page's space_addItem running, over many choices,
 // beside the bare engine's script round trip measured in the same run.
 //
