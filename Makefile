@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of a fresh Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo

@@ -1,18 +1,26 @@
 #!/bin/sh
-# Builds the Debian package of a build folder with cpack, installs it with dpkg -i, checks what it
-# put in place and removes it again with dpkg -r, leaving the system as it was.
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package of a build folder with cpack, installs it with dpkg into a throwaway
+# root of its own (an empty dpkg database), checks what it put in place and removes it again there.
+# The machine's own package database is never touched.
 #   scripts/check-package.sh [build folder]
-# Needs root for dpkg; otherwise, or when a tool is missing, it says why and exits 77 (skipped).
+# Needs root or fakeroot for dpkg; otherwise, or when a tool is missing, it says why and exits 77
+# (skipped).
 set -eu
 
 skipped=77
 build_dir=$(cd "${1:-build}" && pwd)
 
+as_root=""
 if [ "$(id -u)" -ne 0 ]; then
-    echo "check-package: skipped: installing a package with dpkg -i needs root"
-    exit $skipped
+    if ! command -v fakeroot >/dev/null 2>&1; then
+        echo "check-package: skipped: dpkg needs root, or fakeroot to stand in for it"
+        exit $skipped
+    fi
+    as_root=fakeroot
 fi
-for tool in cpack dpkg dpkg-deb dpkg-query dpkg-shlibdeps flock; do
+for tool in cpack dpkg dpkg-deb dpkg-query dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "check-package: skipped: $tool is missing (scripts/install-deps.sh installs it)"
         exit $skipped
@@ -29,42 +37,26 @@ fail() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/marovine-package.XXXXXX")
-package=""
-installed_by_us=no
-cleanup() {
-    if [ "$installed_by_us" = yes ]; then
-        dpkg -r "$package" >/dev/null 2>&1 || echo "check-package: could not remove $package" >&2
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 
-# Other build folders on this machine run the same check: one package in dpkg's hands at a time.
-exec 9>"${TMPDIR:-/tmp}/marovine-check-package.lock"
-flock -w 600 9 || fail "another package check held the lock for 10 minutes"
-
-# dpkg refuses at once while apt or another dpkg runs; wait for it a while.
-dpkg_waiting() {
-    tries=0
-    while :; do
-        if out=$(dpkg "$@" 2>&1); then
-            return 0
-        fi
-        case $out in
-            *"lock"*)
-                tries=$((tries + 1))
-                [ $tries -lt 120 ] || { echo "$out" >&2; return 1; }
-                sleep 1 ;;
-            *)
-                echo "$out" >&2
-                return 1 ;;
-        esac
-    done
+# The throwaway root: an empty dpkg database, nothing installed. The package's dependencies are
+# this machine's (the build needed them), so dpkg is told not to look for them in the root.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+: >"$admin/status"
+: >"$admin/available"
+dpkg_root() {
+    # The package has no maintainer scripts; none could run in an empty root.
+    $as_root dpkg --root="$root" --log="$work/dpkg.log" --force-depends --force-script-chrootless \
+        "$@"
 }
-
 status_of() {
-    dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed
+    dpkg-query --admindir="$admin" -W -f='${db:Status-Status}' "$1" 2>/dev/null || echo not-installed
+}
+host_status() {
+    dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null || echo not-installed
 }
 
 echo "check-package: cpack -G DEB in $build_dir"
@@ -101,32 +93,59 @@ case ", $recommends," in
     *) fail "Recommends does not name fonts-noto-cjk: '$recommends'" ;;
 esac
 
-if [ "$(status_of "$package")" != not-installed ]; then
-    echo "check-package: skipped: $package is already installed on this machine; left alone"
-    exit $skipped
-fi
+# What dpkg -i on this machine would have checked: each dependency is met by what is installed
+# here (read from the machine's database, which nothing here writes to).
+satisfied() {
+    name=${1%% *}
+    relation=$(printf '%s' "$1" | sed -n 's/^[^ ]* *(\([<>=]*\) *\([^)]*\))$/\1 \2/p')
+    installed=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$name" 2>/dev/null) || return 1
+    case $installed in
+        "installed "*) ;;
+        *) return 1 ;;
+    esac
+    [ -n "$relation" ] || return 0
+    op=${relation%% *}
+    case $op in
+        ">=") op=ge ;; "<=") op=le ;; "=") op=eq ;; ">>") op=gt ;; "<<") op=lt ;;
+        *) return 1 ;;
+    esac
+    dpkg --compare-versions "${installed#installed }" "$op" "${relation#* }"
+}
+echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ *$//; /^$/d' >"$work/depends"
+while IFS= read -r dependency; do
+    echo "$dependency" | tr '|' '\n' | sed 's/^ *//; s/ *$//' >"$work/alternatives"
+    met=no
+    while IFS= read -r alternative; do
+        if satisfied "$alternative"; then
+            met=yes
+            break
+        fi
+    done <"$work/alternatives"
+    [ $met = yes ] || fail "the dependency '$dependency' is not met on this machine"
+done <"$work/depends"
+
+host_before=$(host_status "$package")
 
 # Files (not folders) the package ships, as absolute paths.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' >"$work/files"
 [ -s "$work/files" ] || fail "the package holds no files"
 
-installed_by_us=yes
-dpkg_waiting -i "$deb" || fail "dpkg -i $deb"
+dpkg_root -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "dpkg -i $deb"; }
 [ "$(status_of "$package")" = installed ] || fail "$package is not installed after dpkg -i"
 
 while IFS= read -r file; do
-    [ -e "$file" ] || fail "$file is missing after dpkg -i"
+    [ -e "$root$file" ] || fail "$file is missing after dpkg -i"
 done <"$work/files"
 
-binary=/usr/bin/marovine
+binary=$root/usr/bin/marovine
 [ -x "$binary" ] || fail "$binary is not an installed program"
 if ldd "$binary" | grep -q 'not found'; then
     ldd "$binary" >&2
-    fail "$binary misses shared libraries although the package's dependencies are installed"
+    fail "$binary misses shared libraries although the package's dependencies are installed here"
 fi
-desktop=$(grep '^/usr/share/applications/.*\.desktop$' "$work/files") ||
+desktop=$root$(grep '^/usr/share/applications/.*\.desktop$' "$work/files") ||
     fail "the package has no desktop entry"
-metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") ||
+metainfo=$root$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") ||
     fail "the package has no AppStream metadata"
 if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
@@ -140,12 +159,19 @@ fi
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the package's version $version is not the release in $metainfo"
 
-dpkg_waiting -r "$package" || fail "dpkg -r $package"
-installed_by_us=no
+copyright=$root/usr/share/doc/$package/copyright
+[ -f "$copyright" ] || fail "the package has no /usr/share/doc/$package/copyright"
+[ "$(head -n 1 "$copyright")" = \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "$copyright is not in Debian's machine-readable format"
+
+dpkg_root -r "$package" >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r $package"; }
 [ "$(status_of "$package")" = not-installed ] ||
     fail "$package is left as '$(status_of "$package")' after dpkg -r"
 while IFS= read -r file; do
-    [ ! -e "$file" ] || fail "$file is left behind after dpkg -r"
+    [ ! -e "$root$file" ] || fail "$file is left behind after dpkg -r"
 done <"$work/files"
+[ "$(host_status "$package")" = "$host_before" ] ||
+    fail "this machine's own $package went from '$host_before' to '$(host_status "$package")'"
 
-echo "check-package: $package $version installs and removes cleanly"
+echo "check-package: $package $version installs and removes cleanly in a root of its own"

@@ -1,9 +1,12 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Marovine needs to build, run and test; nothing when all are there.
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libxcb1-dev
-xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils x11-xserver-utils openbox"
+xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils
+x11-xserver-utils openbox python3 reuse fakeroot"
 
 missing=""
 for package in $packages; do

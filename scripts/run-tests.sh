@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test suite of a build folder; under Xvfb when there is no display.
 set -eu
 build_dir=${1:-build}

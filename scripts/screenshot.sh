@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Marovine developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates docs/screenshot.png: the real program under Xvfb, started on a stand-in space page
 # served on 127.0.0.1 (docs/screenshot/), with one item chosen and the first catalogue menu open.
 #   scripts/screenshot.sh [build folder]      (default: build-screenshot at the top)

@@ -1,7 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/settings.h"
 #include "app/startup.h"
+#include "programconfig.h"
 
 #include <QApplication>
+
+namespace {
+
+QString spaceHomeAddress()
+{
+#ifdef MAROVINE_SPACE_FROM_ENVIRONMENT
+    // The test build only: its tests serve the first page on a port chosen as they run.
+    return qEnvironmentVariable(MAROVINE_SPACE_FROM_ENVIRONMENT,
+                                QStringLiteral(MAROVINE_SPACE_HOME_ADDRESS));
+#else
+    return QStringLiteral(MAROVINE_SPACE_HOME_ADDRESS);
+#endif
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,7 +33,6 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, qtArgv);
     describeApplication();
 
-    const Settings settings { QStringLiteral(MAROVINE_SPACE_HOME_ADDRESS),
-                              QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
+    const Settings settings { spaceHomeAddress(), QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
     return runMarovine(settings, createWebEngine);
 }

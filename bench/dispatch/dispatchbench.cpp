@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from a catalogue entry's trigger to the page's space_addItem running, over many choices,
 // beside the bare engine's script round trip measured in the same run.
 //
@@ -11,8 +14,8 @@
 //   entry:      QAction::trigger() on a catalogue entry -> title changed
 //   bare/title: QWebEnginePage::runJavaScript(same call) -> title changed
 //   bare/reply: QWebEnginePage::runJavaScript(same call) -> its result callback
-// "entry" and "bare/title" share the way back, so their difference is what the menus, chooseItem
-// and the panel add; "bare/reply" is the engine's plain round trip the goal is set against.
+// "entry" and "bare/title" share the way back, so their difference is what the menus, the
+// window's dispatch and the panel add; "bare/reply" is the engine's plain round trip the goal is set against.
 
 #include "app/mainwindow.h"
 #include "app/settings.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the start-up benchmark: the least a Qt WebEngine program can be that shows
 // one page over the whole display. It starts the engine the way Marovine does, nothing more.
 

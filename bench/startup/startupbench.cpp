@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from process start to the first page loaded, and memory of the whole process tree (the
 // engine's helper processes included), for the real program and for a bare Qt WebEngine view
 // loading the same local page, alternately in the same run.

@@ -1,10 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "mainwindow.h"
 
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
+#include "defaultbrowser.h"
 #include "help/aboutmenu.h"
-#include "startup.h"
-#include "windowframe.h"
 #include "x11frame.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -45,6 +48,14 @@ bool onWayland()
     return QGuiApplication::platformName().startsWith(u"wayland");
 }
 
+// What the window system's frame adds round the window's client area: zero until the window
+// manager has framed it (on X11, once it has been mapped and reparented).
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
 {
     return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -65,7 +76,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     setGeometry(designedRect());
 
     buildCatalogueMenus(menuBar());
-    buildAboutMenu(menuBar());
+    QAction *exit = buildAboutMenu(menuBar());
+    connect(exit, &QAction::triggered, this, &MainWindow::scheduleDestroy);
     const QList<QAction *> titles = menuBar()->actions();
     for (QAction *title : titles) {
         if (QMenu *menu = title->menu())
@@ -122,7 +134,7 @@ void MainWindow::onWillBeDestroyed()
 void MainWindow::onMenuTriggered(QAction *action)
 {
     if (const DecorationItem *item = catalogueItemFor(action))
-        chooseItem(*m_panel, *item);
+        m_panel->setUrl(itemScriptFor(*item));
 }
 
 void MainWindow::showOverDisplay()
@@ -143,7 +155,7 @@ void MainWindow::showOverDisplay()
         // Before the window manager has framed the window its frame is not known; the size is
         // put right by keepDisplayRectangle() once it is.
         move(display.topLeft());
-        resize(display.size().shrunkBy(frameMargins(this)));
+        resize(display.size().shrunkBy(frameMarginsOf(this)));
     }
     m_placed = true;
     show();

@@ -1,15 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "startup.h"
 
+#include "common/config.h"
+#include "common/modal.h"
+#include "defaultbrowser.h"
 #include "mainwindow.h"
-#include "modal.h"
 #include "settings.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
-#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -26,43 +29,14 @@ bool runsAsRoot()
 #endif
 }
 
-// Mesa keeps compiled shaders under ~/.cache unless told not to, in the program's process and in
-// the engine's GPU process alike; the variable must be there before either loads the driver.
-constexpr char shaderCacheSwitch[] = "MESA_SHADER_CACHE_DISABLE";
-
-// What the user's environment held there, so that programs started for the user get it back.
-struct UserValue
-{
-    bool set = false;
-    QByteArray value;
-};
-
-UserValue &userShaderCacheSwitch()
-{
-    static UserValue saved;
-    return saved;
-}
-
-void restoreUserEnvironment()
-{
-    const UserValue &saved = userShaderCacheSwitch();
-    if (saved.set)
-        qputenv(shaderCacheSwitch, saved.value);
-    else
-        qunsetenv(shaderCacheSwitch);
-}
-
 } // namespace
 
 void prepareEngineStart()
 {
     if (runsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    UserValue &saved = userShaderCacheSwitch();
-    saved.set = qEnvironmentVariableIsSet(shaderCacheSwitch);
-    saved.value = qgetenv(shaderCacheSwitch);
-    qputenv(shaderCacheSwitch, "true");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    setProgramEnvironment();
+    // Qt::AA_ShareOpenGLContexts is not set here: Qt WebEngine sets it itself when it is loaded.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 
@@ -107,12 +81,4 @@ int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFact
     // way then, maker's home page included.
     delete alive.data();
     return code;
-}
-
-void openInDefaultBrowser(const QString &address)
-{
-    // The browser is the user's: it starts with the environment the program was started with.
-    // By now the driver has long read the switch, and this is the program's last act.
-    restoreUserEnvironment();
-    QDesktopServices::openUrl(QUrl(address));
 }

@@ -1,11 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef STARTUP_H
 #define STARTUP_H
 
 #include "browser/browserengine.h"
-
-QT_BEGIN_NAMESPACE
-class QString;
-QT_END_NAMESPACE
 
 struct Settings;
 
@@ -23,8 +22,5 @@ void describeApplication();
 // Loads the main window and runs the event loop. Returns the process exit code: 0 after a normal
 // run, -1 when the main window cannot be loaded (after the error box has been dismissed).
 int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFactory);
-
-// Hands the address to the desktop's default web browser; whatever happens then is the desktop's.
-void openInDefaultBrowser(const QString &address);
 
 #endif // STARTUP_H

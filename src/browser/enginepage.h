@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef ENGINEPAGE_H
 #define ENGINEPAGE_H
 

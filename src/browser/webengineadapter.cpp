@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "webengineadapter.h"
 
 #include "enginepage.h"
@@ -9,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QRect>
 #include <QWebEngineProfile>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <array>
 
@@ -16,26 +20,42 @@ namespace {
 
 // Qt WebEngine ends the whole process when it cannot find its helper process. Looking where it
 // will look, first, turns a broken installation into an engine that cannot be created.
+//
+// Qt has no public call for the helper's path, so this is Qt's own search, as subProcessPath()
+// in qtwebengine's src/core/web_engine_library_info.cpp does it in 6.4 and in 6.8 alike:
+// QTWEBENGINEPROCESS_PATH alone when it is set; otherwise LibraryExecutablesPath, then
+// BinariesPath (the Qt installer's layout on Windows), then the program's own folder. A macOS
+// framework build keeps the helper inside the framework bundle, where the engine always finds it.
 bool helperProcessFound()
 {
-#if defined(Q_OS_DARWIN)
-    // Inside the framework bundle, where the engine always finds it.
+#if defined(Q_OS_DARWIN) && defined(QT_MAC_FRAMEWORK_BUILD)
     return true;
 #else
-#if defined(Q_OS_WIN)
-    const QStringList names { QStringLiteral("QtWebEngineProcess.exe"),
-                              QStringLiteral("QtWebEngineProcessd.exe") };
-#else
-    const QStringList names { QStringLiteral("QtWebEngineProcess") };
-#endif
     const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (!fromEnvironment.isEmpty())
         return QFileInfo::exists(fromEnvironment);
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The name Qt was built with, a debug postfix included.
+    const QStringList names { QString::fromLatin1(qWebEngineProcessName()) };
+#elif defined(Q_OS_WIN)
+    // Before 6.6 Qt does not say; a debug-and-release build adds its postfix "d" in Debug.
+    const QStringList names { QStringLiteral("QtWebEngineProcess"),
+                              QStringLiteral("QtWebEngineProcessd") };
+#else
+    const QStringList names { QStringLiteral("QtWebEngineProcess") };
+#endif
+#if defined(Q_OS_WIN)
+    const QString suffix = QStringLiteral(".exe");
+#else
+    const QString suffix;
+#endif
     const QStringList folders { QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
+                                QLibraryInfo::path(QLibraryInfo::BinariesPath),
                                 QCoreApplication::applicationDirPath() };
     for (const QString &folder : folders) {
         for (const QString &name : names) {
-            if (QFileInfo::exists(folder + u'/' + name))
+            if (QFileInfo::exists(folder + u'/' + name + suffix))
                 return true;
         }
     }

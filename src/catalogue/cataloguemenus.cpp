@@ -1,6 +1,8 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "cataloguemenus.h"
 
-#include "browser/browserpanel.h"
 #include "decorationcatalogue.h"
 
 #include <QAction>
@@ -59,9 +61,4 @@ QString itemScriptFor(const DecorationItem &item)
     }
     script += u");"_s;
     return script;
-}
-
-void chooseItem(BrowserPanel &panel, const DecorationItem &item)
-{
-    panel.setUrl(itemScriptFor(item));
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef CATALOGUEMENUS_H
 #define CATALOGUEMENUS_H
 
@@ -9,7 +12,6 @@ class QMenuBar;
 class QString;
 QT_END_NAMESPACE
 
-class BrowserPanel;
 class DecorationItem;
 
 // Appends the nine catalogue menus to the still empty menu bar. The menus are named
@@ -20,10 +22,7 @@ void buildCatalogueMenus(QMenuBar *menuBar);
 const DecorationItem *catalogueItemFor(const QAction *action);
 
 // The javascript: address that has the page shown call its own space_addItem with the item's
-// integers.
+// integers; choosing an entry hands it to the browser panel's address operation.
 QString itemScriptFor(const DecorationItem &item);
-
-// Hands the item's script to the panel's address operation.
-void chooseItem(BrowserPanel &panel, const DecorationItem &item);
 
 #endif // CATALOGUEMENUS_H

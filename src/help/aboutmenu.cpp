@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "aboutmenu.h"
 
-#include "app/mainwindow.h"
-#include "app/modal.h"
+#include "common/modal.h"
 #include "usagewindow.h"
 
 #include <QAction>
@@ -24,7 +26,7 @@ QString antivirusNoticeText()
            u"如果不放心我真诚的建议您不要使用，免费发布作品不是为了让大家骂的。"_s;
 }
 
-void buildAboutMenu(QMenuBar *menuBar)
+QAction *buildAboutMenu(QMenuBar *menuBar)
 {
     QMenu *menu = menuBar->addMenu(u"关于软件"_s);
     menu->setObjectName(u"about"_s);
@@ -45,10 +47,7 @@ void buildAboutMenu(QMenuBar *menuBar)
 
     QAction *exit = menu->addAction(u"退出"_s);
     exit->setObjectName(u"about/exit"_s);
-    QObject::connect(exit, &QAction::triggered, menuBar, [menuBar] {
-        if (auto *window = qobject_cast<MainWindow *>(menuBar->window()))
-            window->scheduleDestroy();
-    });
+    return exit;
 }
 
 void showAntivirusNotice()

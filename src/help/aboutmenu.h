@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #ifndef ABOUTMENU_H
 #define ABOUTMENU_H
 
 #include <QtCore/qglobal.h>
 
 QT_BEGIN_NAMESPACE
+class QAction;
 class QMenuBar;
 class QString;
 QT_END_NAMESPACE
@@ -12,8 +16,9 @@ QString antivirusNoticeTitle();
 QString antivirusNoticeText();
 
 // Appends "关于软件": 使用方法, 报毒声明, a separator and 退出. Called after the catalogue menus,
-// so it is the last menu of the bar.
-void buildAboutMenu(QMenuBar *menuBar);
+// so it is the last menu of the bar. Returns 退出, which does nothing of its own: ending the
+// program is the business of the window that owns the bar.
+QAction *buildAboutMenu(QMenuBar *menuBar);
 
 // The notice about anti-virus false alarms, modal for the whole program; returns once dismissed.
 void showAntivirusNotice();

@@ -1,7 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "usagewindow.h"
 
-#include "app/modal.h"
-#include "app/windowframe.h"
+#include "common/modal.h"
 
 #include <QApplication>
 #include <QFont>
@@ -119,7 +121,7 @@ void UsageWindow::fitOuterFrame()
         return;
     // Once only: a window manager that insists on another size keeps it.
     m_frameFitted = true;
-    setFixedSize(outerSize().shrunkBy(frameMargins(this)));
+    setFixedSize(outerSize().shrunkBy(windowHandle()->frameMargins()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(centredPosition(screen->geometry()));
 }

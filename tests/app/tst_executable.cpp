@@ -1,9 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "localserver.h"
 #include "marovineprocess.h"
+#include "testconfig.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -59,6 +65,7 @@ private Q_SLOTS:
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
     void missingEngineEndsWithMinusOne();
+    void helperInTheBinariesFolderIsFound();
 
 private:
     void startAndWaitForPage(MarovineProcess &program);
@@ -145,23 +152,41 @@ void TestExecutable::takesNoOptions()
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
 }
 
-void TestExecutable::missingEngineEndsWithMinusOne()
+namespace {
+
+// A copy of the program beside a qt.conf that keeps Qt's own folders but for the two the engine
+// looks for its helper process in; binaries empty means Qt's default for it (no helper there).
+bool copyProgramWithHelperFolders(const QTemporaryDir &dir, const QString &libraryExecutables,
+                                  const QString &binaries, QString *copy)
 {
-    // A copy of the program whose qt.conf sends the engine to an empty folder for its helper
-    // process: the browser panel cannot be made.
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(u"marovine-localtest"_s);
-    QVERIFY(QFile::copy(QStringLiteral(MAROVINE_LOCALTEST_BINARY), copy));
+    *copy = dir.filePath(u"marovine-localtest"_s);
+    if (!QFile::copy(QStringLiteral(MAROVINE_LOCALTEST_BINARY), *copy))
+        return false;
     QFile qtConf(dir.filePath(u"qt.conf"_s));
-    QVERIFY(qtConf.open(QIODevice::WriteOnly));
+    if (!qtConf.open(QIODevice::WriteOnly))
+        return false;
     const auto path
             = [](QLibraryInfo::LibraryPath which) { return QLibraryInfo::path(which).toUtf8(); };
-    qtConf.write("[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath)
-                 + "\nLibraries=" + path(QLibraryInfo::LibrariesPath) + "\nPlugins="
-                 + path(QLibraryInfo::PluginsPath) + "\nData=" + path(QLibraryInfo::DataPath)
-                 + "\nTranslations=" + path(QLibraryInfo::TranslationsPath)
-                 + "\nLibraryExecutables=" + dir.path().toUtf8() + "/empty\n");
-    qtConf.close();
+    QByteArray conf = "[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath)
+            + "\nLibraries=" + path(QLibraryInfo::LibrariesPath)
+            + "\nPlugins=" + path(QLibraryInfo::PluginsPath)
+            + "\nData=" + path(QLibraryInfo::DataPath)
+            + "\nTranslations=" + path(QLibraryInfo::TranslationsPath)
+            + "\nLibraryExecutables=" + libraryExecutables.toUtf8() + '\n';
+    if (!binaries.isEmpty())
+        conf += "Binaries=" + binaries.toUtf8() + '\n';
+    return qtConf.write(conf) == conf.size();
+}
+
+} // namespace
+
+void TestExecutable::missingEngineEndsWithMinusOne()
+{
+    // The engine is sent to an empty folder for its helper process: the browser panel cannot be
+    // made.
+    QTemporaryDir dir;
+    QString copy;
+    QVERIFY(copyProgramWithHelperFolders(dir, dir.filePath(u"empty"_s), QString(), &copy));
 
     const qsizetype pageRequests = m_server.requests().size();
     MarovineProcess program;
@@ -178,6 +203,30 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QVERIFY(program.openedUrls().isEmpty());
     // No main window, so no page was asked for.
     QCOMPARE(m_server.requests().size(), pageRequests);
+}
+
+void TestExecutable::helperInTheBinariesFolderIsFound()
+{
+    // Where the Qt installer puts the helper on Windows: only in Qt's binaries folder. The
+    // engine finds it there, so the program must not give up before the engine is asked.
+    const QString helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)
+            + u"/QtWebEngineProcess"_s;
+    if (!QFileInfo::exists(helper))
+        QSKIP("the engine's helper process is not in Qt's library executables folder here");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"bin"_s));
+    QVERIFY(QFile::link(helper, dir.filePath(u"bin/QtWebEngineProcess"_s)));
+    QString copy;
+    QVERIFY(copyProgramWithHelperFolders(dir, dir.filePath(u"empty"_s), dir.filePath(u"bin"_s),
+                                         &copy));
+
+    MarovineProcess program;
+    program.process().setProgram(copy);
+    startAndWaitForPage(program);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY2(program.waitForExit(10000), "Esc did not end the program");
+    QCOMPARE(program.exitCode(), 0);
 }
 
 MAROVINE_TEST_MAIN(TestExecutable)

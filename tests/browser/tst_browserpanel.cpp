@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "browser/browserpanel.h"
 #include "fakebrowserengine.h"
 #include "testmain.h"

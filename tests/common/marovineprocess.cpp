@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "marovineprocess.h"
 
 #include "localserver.h"
+#include "testconfig.h"
 
 #include <QDir>
 #include <QFile>

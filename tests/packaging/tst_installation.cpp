@@ -1,5 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "common/config.h"
 #include "localserver.h"
 #include "marovineprocess.h"
+#include "testconfig.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -59,6 +64,8 @@ struct Metainfo
     QString launchableType;
     QStringList releases;
     QStringList screenshots;
+    QString projectLicense;
+    QString metadataLicense;
     bool hasContentRating = false;
     QString error;
 };
@@ -94,6 +101,12 @@ Metainfo readMetainfo(const QString &path)
             info.releases.append(xml.attributes().value("version"_L1).toString());
         } else if (where == "component/screenshots/screenshot/image"_L1) {
             info.screenshots.append(xml.readElementText());
+            open.removeLast();
+        } else if (where == "component/project_license"_L1) {
+            info.projectLicense = xml.readElementText();
+            open.removeLast();
+        } else if (where == "component/metadata_license"_L1) {
+            info.metadataLicense = xml.readElementText();
             open.removeLast();
         } else if (where == "component/content_rating"_L1) {
             info.hasContentRating = true;
@@ -154,6 +167,8 @@ private Q_SLOTS:
     void desktopEntryNamesTheInstalledFiles();
     void metainfoAgreesWithTheProgram_data();
     void metainfoAgreesWithTheProgram();
+    void copyrightIsMachineReadable_data() { addPrefixColumn(); }
+    void copyrightIsMachineReadable();
     void windowMatchesTheDesktopEntry();
 
 private:
@@ -210,6 +225,7 @@ void TestInstallation::installsFiles_data()
         row(QStringLiteral("/bin/marovine"), true);
         row("/share/applications/"_L1 + id + ".desktop"_L1);
         row("/share/metainfo/"_L1 + id + ".metainfo.xml"_L1);
+        row(u"/share/doc/marovine/copyright"_s);
         row("/share/icons/hicolor/scalable/apps/"_L1 + id + ".svg"_L1);
         for (int size : iconSizes)
             row(u"/share/icons/hicolor/%1x%1/apps/"_s.arg(size) + id + ".png"_L1);
@@ -339,6 +355,72 @@ void TestInstallation::metainfoAgreesWithTheProgram()
     QVERIFY2(info.screenshots.first().startsWith("https://"_L1),
              qPrintable(info.screenshots.first()));
     QVERIFY(info.hasContentRating);
+    // The program's licence and that of this file, as SPDX identifiers.
+    QCOMPARE(info.projectLicense, u"GPL-3.0-or-later"_s);
+    QCOMPARE(info.metadataLicense, u"CC0-1.0"_s);
+}
+
+// Debian's copyright-format 1.0: paragraphs of "Field: value" lines, continuation lines
+// indented; each Files paragraph names a licence that a stand-alone License paragraph spells out,
+// and that paragraph points at a licence text this system has.
+void TestInstallation::copyrightIsMachineReadable()
+{
+    QFETCH(QString, prefix);
+    QFile file(root(prefix) + "/share/doc/marovine/copyright"_L1);
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QList<QHash<QString, QString>> paragraphs;
+    QHash<QString, QString> paragraph;
+    QString field;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty()) {
+            if (!paragraph.isEmpty())
+                paragraphs.append(paragraph);
+            paragraph.clear();
+            continue;
+        }
+        if (line.startsWith(u' ')) {
+            QVERIFY2(!field.isEmpty(), qPrintable(line));
+            paragraph[field] += u'\n' + line.trimmed();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(u':');
+        QVERIFY2(colon > 0, qPrintable("not a field: "_L1 + line));
+        field = line.left(colon);
+        QVERIFY2(!paragraph.contains(field), qPrintable("twice: "_L1 + field));
+        paragraph.insert(field, line.mid(colon + 1).trimmed());
+    }
+    if (!paragraph.isEmpty())
+        paragraphs.append(paragraph);
+
+    QVERIFY(paragraphs.size() >= 3);
+    QCOMPARE(paragraphs.first().value(u"Format"_s),
+             u"https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"_s);
+    QCOMPARE(paragraphs.first().value(u"Upstream-Name"_s), u"Marovine"_s);
+
+    QHash<QString, QString> licenceTexts;
+    QStringList named;
+    for (const QHash<QString, QString> &p : std::as_const(paragraphs).mid(1)) {
+        const QString licence = p.value(u"License"_s);
+        QVERIFY2(!licence.isEmpty(), "a paragraph without License");
+        const QString shortName = licence.section(u'\n', 0, 0);
+        if (p.contains(u"Files"_s)) {
+            QVERIFY2(!p.value(u"Copyright"_s).isEmpty(), qPrintable(p.value(u"Files"_s)));
+            named.append(shortName);
+        } else {
+            licenceTexts.insert(shortName, licence.section(u'\n', 1));
+        }
+    }
+    QVERIFY(!named.isEmpty());
+    QCOMPARE(named.first(), u"GPL-3+"_s);
+    for (const QString &shortName : std::as_const(named)) {
+        const QString text = licenceTexts.value(shortName);
+        QVERIFY2(!text.isEmpty(), qPrintable("no text for "_L1 + shortName));
+        const QRegularExpressionMatch common
+                = QRegularExpression(u"\"(/usr/share/common-licenses/[^\"]+)\""_s).match(text);
+        QVERIFY2(common.hasMatch(), qPrintable(shortName));
+        QVERIFY2(QFileInfo::exists(common.captured(1)), qPrintable(common.captured(1)));
+    }
 }
 
 // A desktop ties the running window to its entry (and so to the icon and name in the dock) by

@@ -1,8 +1,0 @@
-#include "modal.h"
-
-#include <QDialog>
-
-int execModal(QDialog &dialog)
-{
-    return dialog.exec();
-}
