@@ -88,6 +88,10 @@ case $depends in
     *qt6-qpa-plugins*) ;;
     *) fail "Depends does not name qt6-qpa-plugins, without which no window can open: '$depends'" ;;
 esac
+case $depends in
+    *qt6-wayland*) ;;
+    *) fail "Depends does not name qt6-wayland, without which Qt aborts in a Wayland session: '$depends'" ;;
+esac
 case ", $recommends," in
     *", fonts-noto-cjk"[,\ ]*) ;;
     *) fail "Recommends does not name fonts-noto-cjk: '$recommends'" ;;

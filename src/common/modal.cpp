@@ -4,8 +4,16 @@
 #include "modal.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QWindow>
 
-int execModal(QDialog &dialog)
+int execModal(QDialog &dialog, QWidget *over)
 {
+    if (over && !dialog.parentWidget() && QGuiApplication::platformName().startsWith(u"wayland")) {
+        dialog.winId();
+        over->window()->winId();
+        if (QWindow *own = dialog.windowHandle())
+            own->setTransientParent(over->window()->windowHandle());
+    }
     return dialog.exec();
 }

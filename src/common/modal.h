@@ -8,11 +8,15 @@
 
 QT_BEGIN_NAMESPACE
 class QDialog;
+class QWidget;
 QT_END_NAMESPACE
 
 // Every modal dialog and message box of the program is run through here, so there is one place
 // where it waits for the user (and where a test can find it with
-// QApplication::activeModalWidget()).
-int execModal(QDialog &dialog);
+// QApplication::activeModalWidget()). over is the window the dialog stands for the moment above,
+// when it has no parent of its own: on Wayland the compositor keeps a window above another only
+// when told it belongs to it, and a dialog buried under the main window would leave the program
+// looking frozen. Elsewhere it changes nothing.
+int execModal(QDialog &dialog, QWidget *over = nullptr);
 
 #endif // MODAL_H

@@ -37,11 +37,14 @@ QAction *buildAboutMenu(QMenuBar *menuBar)
     usage->setObjectName(u"about/usage"_s);
     // The caption is read when chosen, from the window the bar belongs to by then.
     QObject::connect(usage, &QAction::triggered, menuBar,
-                     [menuBar] { openUsageWindow(menuBar->window()->windowTitle()); });
+                     [menuBar] {
+                         openUsageWindow(menuBar->window()->windowTitle(), menuBar->window());
+                     });
 
     QAction *notice = menu->addAction(u"报毒声明"_s);
     notice->setObjectName(u"about/antivirusNotice"_s);
-    QObject::connect(notice, &QAction::triggered, menuBar, [] { showAntivirusNotice(); });
+    QObject::connect(notice, &QAction::triggered, menuBar,
+                     [menuBar] { showAntivirusNotice(menuBar->window()); });
 
     menu->addSeparator()->setObjectName(u"about/separator"_s);
 
@@ -50,12 +53,12 @@ QAction *buildAboutMenu(QMenuBar *menuBar)
     return exit;
 }
 
-void showAntivirusNotice()
+void showAntivirusNotice(QWidget *over)
 {
     // No owner: the box stands for the program, not for a window.
     QMessageBox box(QMessageBox::Information, antivirusNoticeTitle(), antivirusNoticeText(),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    execModal(box);
+    execModal(box, over);
 }

@@ -10,6 +10,7 @@ QT_BEGIN_NAMESPACE
 class QAction;
 class QMenuBar;
 class QString;
+class QWidget;
 QT_END_NAMESPACE
 
 QString antivirusNoticeTitle();
@@ -21,6 +22,7 @@ QString antivirusNoticeText();
 QAction *buildAboutMenu(QMenuBar *menuBar);
 
 // The notice about anti-virus false alarms, modal for the whole program; returns once dismissed.
-void showAntivirusNotice();
+// over is the main window, which it stands above where the window system must be told so.
+void showAntivirusNotice(QWidget *over = nullptr);
 
 #endif // ABOUTMENU_H

@@ -126,7 +126,7 @@ void UsageWindow::fitOuterFrame()
         move(centredPosition(screen->geometry()));
 }
 
-bool openUsageWindow(const QString &caption)
+bool openUsageWindow(const QString &caption, QWidget *over)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {
@@ -160,6 +160,6 @@ bool openUsageWindow(const QString &caption)
     window.winId();
     if (!window.windowHandle() || !window.windowHandle()->handle())
         return false;
-    execModal(window);
+    execModal(window, over);
     return true;
 }

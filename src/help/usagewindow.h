@@ -50,6 +50,7 @@ private:
 // Shows a new usage window modally and returns once it has been closed: true then, true at once
 // when one is open already (it is brought forward instead), false when no window can be made, in
 // which case nothing has been shown.
-bool openUsageWindow(const QString &caption);
+// over is the main window, which it stands above where the window system must be told so.
+bool openUsageWindow(const QString &caption, QWidget *over = nullptr);
 
 #endif // USAGEWINDOW_H
