@@ -58,7 +58,6 @@ class TestExecutable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
 
     void escapeEndsALoopingPageWithZero_data();
@@ -69,24 +68,18 @@ private Q_SLOTS:
 
 private:
     void startAndWaitForPage(MarovineProcess &program);
-
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
-
-void TestExecutable::initTestCase()
-{
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    QCOMPARE(MarovineProcess::spaceHomeUrl().port(), int(m_server.port()));
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), loopingSpacePage);
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-}
 
 void TestExecutable::startAndWaitForPage(MarovineProcess &program)
 {
-    QSignalSpy requests(&m_server, &LocalServer::requested);
+    LocalServer &server = program.server();
+    server.addPage(program.spaceHomeUrl().path(), loopingSpacePage);
+    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    QSignalSpy requests(&server, &LocalServer::requested);
     QVERIFY(program.start());
-    QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
+                              "the page did not load", startTimeout);
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), "the main window did not appear");
 }
 
 void TestExecutable::escapeEndsALoopingPageWithZero_data()
@@ -188,7 +181,6 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QString copy;
     QVERIFY(copyProgramWithHelperFolders(dir, dir.filePath(u"empty"_s), QString(), &copy));
 
-    const qsizetype pageRequests = m_server.requests().size();
     MarovineProcess program;
     program.process().setProgram(copy);
     QVERIFY(program.start());
@@ -202,7 +194,7 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QCOMPARE(program.exitCode(), 255);
     QVERIFY(program.openedUrls().isEmpty());
     // No main window, so no page was asked for.
-    QCOMPARE(m_server.requests().size(), pageRequests);
+    QCOMPARE(program.server().requests(), QStringList());
 }
 
 void TestExecutable::helperInTheBinariesFolderIsFound()

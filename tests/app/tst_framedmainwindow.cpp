@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "frameddisplay.h"
-#include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
@@ -42,9 +41,6 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     FramedDisplay framed;
     QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
 
-    LocalServer server(MarovineProcess::spacePort());
-    QVERIFY(server.isListening());
-    MarovineProcess::servePlainSpacePage(server);
     framed.useForChildren();
     MarovineProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

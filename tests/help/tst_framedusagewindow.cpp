@@ -3,7 +3,6 @@
 
 #include "frameddisplay.h"
 #include "help/usagewindow.h"
-#include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
@@ -44,9 +43,6 @@ void TestFramedUsageWindow::framedByAWindowManager()
     FramedDisplay framed;
     QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
 
-    LocalServer server(MarovineProcess::spacePort());
-    QVERIFY(server.isListening());
-    MarovineProcess::servePlainSpacePage(server);
     framed.useForChildren();
     MarovineProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,19 +53,11 @@ void TestFramedUsageWindow::framedByAWindowManager()
     const QString main = program.waitForMainWindow();
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, main }));
-    QVERIFY(program.xdotool(
-            { u"key"_s, u"--delay"_s, u"100"_s, u"alt"_s, u"Left"_s, u"Down"_s, u"Return"_s }));
-
-    QString usage;
-    const auto findUsage = [&] {
-        const QStringList ids = program.visibleWindows();
-        for (const QString &id : ids) {
-            if (id != main)
-                usage = id;
-        }
-        return !usage.isEmpty();
-    };
-    QVERIFY2(QTest::qWaitFor(findUsage, 20000), "no usage window");
+    QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
+    QVERIFY(program.pressKeys({ u"Return"_s }));
+    // 使用方法, captioned like the main window.
+    const QString usage = program.waitForOtherWindow(u"^Marovine \\| "_s).id;
+    QVERIFY2(!usage.isEmpty(), "no usage window");
 
     // Client rectangle plus the frame the window manager put round it. The frame is known to
     // the window only after it has been framed, so wait for the one correction.
@@ -105,11 +93,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
 
     // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
     QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
-    const auto onlyMainLeft = [&] {
-        const QStringList ids = program.visibleWindows();
-        return ids == QStringList { main };
-    };
-    QVERIFY2(QTest::qWaitFor(onlyMainLeft, 20000), "the usage window did not close");
+    QVERIFY2(program.waitForOnlyMainWindow(), "the usage window did not close");
     QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY(program.openedUrls().isEmpty());
 }
