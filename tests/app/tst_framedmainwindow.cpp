@@ -39,7 +39,8 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
-    QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
+    QVERIFY2(!framed.start(layout).isEmpty(),
+             qPrintable(u"no framed display: "_s + framed.error()));
 
     framed.useForChildren();
     MarovineProcess program;

@@ -41,7 +41,8 @@ void TestFramedUsageWindow::framedByAWindowManager()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb, xrandr and openbox");
     FramedDisplay framed;
-    QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
+    QVERIFY2(!framed.start(layout).isEmpty(),
+             qPrintable(u"no framed display: "_s + framed.error()));
 
     framed.useForChildren();
     MarovineProcess program;
