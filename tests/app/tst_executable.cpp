@@ -160,9 +160,8 @@ bool copyProgramWithHelperFolders(const QTemporaryDir &dir, const QString &libra
         return false;
     const auto path
             = [](QLibraryInfo::LibraryPath which) { return QLibraryInfo::path(which).toUtf8(); };
-    QByteArray conf = "[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath)
-            + "\nLibraries=" + path(QLibraryInfo::LibrariesPath)
-            + "\nPlugins=" + path(QLibraryInfo::PluginsPath)
+    QByteArray conf = "[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath) + "\nLibraries="
+            + path(QLibraryInfo::LibrariesPath) + "\nPlugins=" + path(QLibraryInfo::PluginsPath)
             + "\nData=" + path(QLibraryInfo::DataPath)
             + "\nTranslations=" + path(QLibraryInfo::TranslationsPath)
             + "\nLibraryExecutables=" + libraryExecutables.toUtf8() + '\n';
@@ -201,8 +200,8 @@ void TestExecutable::helperInTheBinariesFolderIsFound()
 {
     // Where the Qt installer puts the helper on Windows: only in Qt's binaries folder. The
     // engine finds it there, so the program must not give up before the engine is asked.
-    const QString helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)
-            + u"/QtWebEngineProcess"_s;
+    const QString helper
+            = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + u"/QtWebEngineProcess"_s;
     if (!QFileInfo::exists(helper))
         QSKIP("the engine's helper process is not in Qt's library executables folder here");
     QTemporaryDir dir;

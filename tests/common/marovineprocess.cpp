@@ -161,8 +161,7 @@ ProgramWindow MarovineProcess::waitForOtherWindow(const QString &titlePattern, i
 
 bool MarovineProcess::waitForOnlyMainWindow(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return visibleWindows() == QStringList { m_window }; },
-                           timeoutMs);
+    return QTest::qWaitFor([&] { return visibleWindows() == QStringList { m_window }; }, timeoutMs);
 }
 
 bool MarovineProcess::focusMainWindow()
