@@ -78,8 +78,10 @@ void TestExecutable::startAndWaitForPage(MarovineProcess &program)
     QSignalSpy requests(&server, &LocalServer::requested);
     QVERIFY(program.start());
     QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
-                              "the page did not load", startTimeout);
-    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), "the main window did not appear");
+                              qPrintable(u"the page did not load: "_s + program.describe()),
+                              startTimeout);
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 }
 
 void TestExecutable::escapeEndsALoopingPageWithZero_data()

@@ -50,7 +50,8 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
-    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 
     QRect outer;
     QRect client;

@@ -206,6 +206,18 @@ bool MarovineProcess::openAboutMenuByKeyboard()
     return pressKeys({ u"alt"_s, u"Left"_s }) && !pressKeyForNewWindow(u"Down"_s).isEmpty();
 }
 
+QString MarovineProcess::describe() const
+{
+    if (m_process.state() != QProcess::Running)
+        return u"the program has ended with %1"_s.arg(m_process.exitCode());
+    QStringList windows;
+    const QStringList ids = visibleWindows(QString());
+    for (const QString &id : ids)
+        windows.append(id + u" \""_s + xdotoolOutput({ u"getwindowname"_s, id }) + u'"');
+    return u"the program runs; its visible windows: "_s
+            + (windows.isEmpty() ? u"none"_s : windows.join(u", "_s));
+}
+
 bool MarovineProcess::xdotool(const QStringList &args)
 {
     return runTool(u"xdotool"_s, args, xdotoolTimeout).ok();

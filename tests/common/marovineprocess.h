@@ -72,6 +72,9 @@ public:
     // Down opens 关于软件; returns once its drop-down is on the screen, on its first entry.
     bool openAboutMenuByKeyboard();
 
+    // For a failure message: whether the program runs, and its visible windows with their titles.
+    QString describe() const;
+
     // Runs xdotool with a deadline; false when it failed or did not finish in time.
     static bool xdotool(const QStringList &args);
     bool waitForExit(int timeoutMs = 30000);

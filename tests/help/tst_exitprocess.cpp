@@ -45,7 +45,8 @@ void TestExitProcess::aboutMenuEntry()
     MarovineProcess program;
     QVERIFY(program.start());
     const QString main = program.waitForMainWindow();
-    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QVERIFY2(!main.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
     QVERIFY(program.focusMainWindow());
     const QList<ProgramWindow> first = program.windowDetails();
     QCOMPARE(first.size(), 1);

@@ -52,7 +52,8 @@ void TestFramedUsageWindow::framedByAWindowManager()
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     const QString main = program.waitForMainWindow();
-    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QVERIFY2(!main.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
     QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, main }));
     QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
     QVERIFY(program.pressKeys({ u"Return"_s }));

@@ -462,7 +462,8 @@ void TestInstallation::windowMatchesTheDesktopEntry()
     MarovineProcess program;
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
-    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 
     // xprop cuts long properties short unless told; the six icons take about 350 kB.
     const ToolRun run
