@@ -24,5 +24,24 @@ cd "$build_dir"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec $bus ctest --output-on-failure
 fi
-exec $bus xvfb-run --auto-servernum --server-args="-screen 0 $screen -nolisten tcp" \
-    ctest --output-on-failure
+
+# A display of its own. Xvfb picks a free number itself and writes it once it takes clients, so two
+# runs at once cannot take the same one (xvfb-run -a guesses from lock files, and two can guess
+# alike).
+display_file=$(mktemp "${TMPDIR:-/tmp}/marovine-display.XXXXXX")
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+trap 'exit 1' INT TERM HUP
+tries=0
+while [ ! -s "$display_file" ]; do
+    kill -0 "$xvfb" 2>/dev/null || { echo "run-tests: Xvfb did not start" >&2; exit 1; }
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || { echo "run-tests: Xvfb gave no display in 30 s" >&2; exit 1; }
+    sleep 0.1
+done
+DISPLAY=:$(head -n 1 "$display_file")
+export DISPLAY
+status=0
+$bus ctest --output-on-failure || status=$?
+exit $status

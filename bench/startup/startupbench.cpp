@@ -93,6 +93,8 @@ bool measure(LocalServer &server, const QString &program, const QStringList &arg
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home.path());
+    // Read by the program's bench build only; the bare view takes the page as its argument.
+    env.insert(u"MAROVINE_BENCH_SPACE"_s, server.url(u"/space.html"_s).toString());
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -134,9 +136,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-    LocalServer server(MAROVINE_BENCH_PORT);
+    LocalServer server;
     if (!server.isListening()) {
-        std::fprintf(stderr, "port %d is taken\n", MAROVINE_BENCH_PORT);
+        std::fprintf(stderr, "no port to serve the page on\n");
         return 1;
     }
     server.addPage(u"/space.html"_s, spacePage);

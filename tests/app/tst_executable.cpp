@@ -58,7 +58,6 @@ class TestExecutable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
 
     void escapeEndsALoopingPageWithZero_data();
@@ -69,24 +68,20 @@ private Q_SLOTS:
 
 private:
     void startAndWaitForPage(MarovineProcess &program);
-
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
-
-void TestExecutable::initTestCase()
-{
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    QCOMPARE(MarovineProcess::spaceHomeUrl().port(), int(m_server.port()));
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), loopingSpacePage);
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-}
 
 void TestExecutable::startAndWaitForPage(MarovineProcess &program)
 {
-    QSignalSpy requests(&m_server, &LocalServer::requested);
+    LocalServer &server = program.server();
+    server.addPage(program.spaceHomeUrl().path(), loopingSpacePage);
+    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    QSignalSpy requests(&server, &LocalServer::requested);
     QVERIFY(program.start());
-    QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
+                              qPrintable(u"the page did not load: "_s + program.describe()),
+                              startTimeout);
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 }
 
 void TestExecutable::escapeEndsALoopingPageWithZero_data()
@@ -167,9 +162,8 @@ bool copyProgramWithHelperFolders(const QTemporaryDir &dir, const QString &libra
         return false;
     const auto path
             = [](QLibraryInfo::LibraryPath which) { return QLibraryInfo::path(which).toUtf8(); };
-    QByteArray conf = "[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath)
-            + "\nLibraries=" + path(QLibraryInfo::LibrariesPath)
-            + "\nPlugins=" + path(QLibraryInfo::PluginsPath)
+    QByteArray conf = "[Paths]\nPrefix=" + path(QLibraryInfo::PrefixPath) + "\nLibraries="
+            + path(QLibraryInfo::LibrariesPath) + "\nPlugins=" + path(QLibraryInfo::PluginsPath)
             + "\nData=" + path(QLibraryInfo::DataPath)
             + "\nTranslations=" + path(QLibraryInfo::TranslationsPath)
             + "\nLibraryExecutables=" + libraryExecutables.toUtf8() + '\n';
@@ -188,7 +182,6 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QString copy;
     QVERIFY(copyProgramWithHelperFolders(dir, dir.filePath(u"empty"_s), QString(), &copy));
 
-    const qsizetype pageRequests = m_server.requests().size();
     MarovineProcess program;
     program.process().setProgram(copy);
     QVERIFY(program.start());
@@ -202,15 +195,15 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QCOMPARE(program.exitCode(), 255);
     QVERIFY(program.openedUrls().isEmpty());
     // No main window, so no page was asked for.
-    QCOMPARE(m_server.requests().size(), pageRequests);
+    QCOMPARE(program.server().requests(), QStringList());
 }
 
 void TestExecutable::helperInTheBinariesFolderIsFound()
 {
     // Where the Qt installer puts the helper on Windows: only in Qt's binaries folder. The
     // engine finds it there, so the program must not give up before the engine is asked.
-    const QString helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)
-            + u"/QtWebEngineProcess"_s;
+    const QString helper
+            = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + u"/QtWebEngineProcess"_s;
     if (!QFileInfo::exists(helper))
         QSKIP("the engine's helper process is not in Qt's library executables folder here");
     QTemporaryDir dir;

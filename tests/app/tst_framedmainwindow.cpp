@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "frameddisplay.h"
-#include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
@@ -40,11 +39,9 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
-    QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
+    QVERIFY2(!framed.start(layout).isEmpty(),
+             qPrintable(u"no framed display: "_s + framed.error()));
 
-    LocalServer server(MarovineProcess::spacePort());
-    QVERIFY(server.isListening());
-    MarovineProcess::servePlainSpacePage(server);
     framed.useForChildren();
     MarovineProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +50,8 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
-    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 
     QRect outer;
     QRect client;

@@ -105,7 +105,6 @@ private:
     // What the program said of its windows and the keyboard, shown when a test fails.
     QString m_protocol;
     WaylandDisplay m_desktop;
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
 
 void TestWayland::initTestCase()
@@ -113,9 +112,6 @@ void TestWayland::initTestCase()
     QVERIFY2(WaylandDisplay::available(),
              "needs Xvfb, weston, xdotool and Qt's Wayland plugin (scripts/install-deps.sh)");
     QVERIFY2(m_desktop.start(QSize(outputWidth, 800)), "weston did not come up");
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), spacePage);
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
 }
 
 void TestWayland::cleanup()
@@ -135,7 +131,10 @@ void TestWayland::cleanup()
 
 QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &log)
 {
-    QSignalSpy requests(&m_server, &LocalServer::requested);
+    LocalServer &server = program.server();
+    server.addPage(program.spaceHomeUrl().path(), spacePage);
+    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    QSignalSpy requests(&server, &LocalServer::requested);
     program.process().setProcessEnvironment(
             m_desktop.clientEnvironment(QProcessEnvironment::systemEnvironment()));
     program.process().setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -262,7 +261,7 @@ void TestWayland::endsAsOnX11()
     if (QTest::currentTestFailed())
         return;
     if (!pageSees.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().contains(pageSees), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.server().requests().contains(pageSees), 10000);
     press(log, ending);
     if (QTest::currentTestFailed())
         return;

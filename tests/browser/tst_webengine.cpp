@@ -8,6 +8,7 @@
 #include "localserver.h"
 #include "pagescript.h"
 #include "testmain.h"
+#include "toolrun.h"
 
 #include <QFile>
 #include <QLabel>
@@ -312,12 +313,13 @@ void TestWebEngine::invalidCertificateIsRefused()
     QTemporaryDir dir;
     const QString key = dir.filePath(u"key.pem"_s);
     const QString certificate = dir.filePath(u"certificate.pem"_s);
-    QCOMPARE(QProcess::execute(u"openssl"_s,
-                               { u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
-                                 u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s,
-                                 u"subjectAltName=IP:127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s,
-                                 certificate }),
-             0);
+    const ToolRun openssl = runTool(
+            u"openssl"_s,
+            { u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+              u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+              u"-keyout"_s, key, u"-out"_s, certificate },
+            60000);
+    QVERIFY2(openssl.ok(), "openssl made no certificate");
     QFile keyFile(key);
     QFile certificateFile(certificate);
     QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));

@@ -61,6 +61,10 @@ bool FramedDisplay::available()
 
 QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors)
 {
+    const auto failed = [this](const QString &why, QProcess &process) {
+        m_error = why + u": "_s + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return QString();
+    };
     // -displayfd 1: the server picks a free display and writes its number on stdout. -noreset:
     // the monitors set below would go when their client disconnects.
     m_server.start(u"Xvfb"_s,
@@ -68,16 +72,16 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
                      u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height()), u"-noreset"_s,
                      u"-nolisten"_s, u"tcp"_s });
     if (!m_server.waitForStarted(10000))
-        return {};
+        return failed(u"Xvfb did not start"_s, m_server);
     QString number;
     const bool announced = QTest::qWaitFor(
             [&] {
                 number += QString::fromLatin1(m_server.readAllStandardOutput());
-                return number.contains(u'\n');
+                return number.contains(u'\n') || m_server.state() != QProcess::Running;
             },
             20000);
-    if (!announced)
-        return {};
+    if (!announced || !number.contains(u'\n'))
+        return failed(u"Xvfb gave no display number"_s, m_server);
     const QString display = u':' + number.trimmed();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -99,21 +103,24 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
         xrandr.start(u"xrandr"_s,
                      { u"--setmonitor"_s, (monitor.primary ? u"*"_s : QString()) + monitor.name,
                        spec, monitor.primary ? u"screen"_s : u"none"_s });
-        if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0) {
-            qWarning("xrandr --setmonitor %s failed: %s", qPrintable(spec),
-                     xrandr.readAllStandardError().constData());
-            return {};
-        }
+        if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0)
+            return failed(u"xrandr --setmonitor "_s + spec + u" failed"_s, xrandr);
     }
+
+    env.insert(u"HOME"_s, m_home.path());
+    env.remove(u"XDG_CONFIG_HOME"_s);
+    env.remove(u"XDG_CACHE_HOME"_s);
+    env.remove(u"XDG_DATA_HOME"_s);
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
     m_windowManager.start(u"openbox"_s, { u"--sm-disable"_s });
     if (!m_windowManager.waitForStarted(10000))
-        return {};
+        return failed(u"openbox did not start"_s, m_windowManager);
     // Ready once it has announced itself on the root window.
     const bool managing = QTest::qWaitFor(
             [&] {
+                if (m_windowManager.state() != QProcess::Running)
+                    return true;
                 QProcess xprop;
                 xprop.setProcessEnvironment(env);
                 xprop.start(u"xprop"_s,
@@ -122,7 +129,9 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
                 return xprop.readAllStandardOutput().contains("window id");
             },
             20000);
-    m_display = managing ? display : QString();
+    if (!managing || m_windowManager.state() != QProcess::Running)
+        return failed(u"openbox did not take display "_s + display, m_windowManager);
+    m_display = display;
     return m_display;
 }
 

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 // A display of its own with a window manager that frames windows, so that the outer frame is
 // larger than the client area. The test display has no window manager, and one started there
@@ -45,11 +46,13 @@ public:
     // One monitor; primary left, right and lower of another; scales 2 and 1.5.
     static QList<Layout> layouts();
 
-    // ":N", or empty when the server or the window manager did not come up. One screen of
+    // ":N", or empty when the server or the window manager did not come up (error() says why).
+    // One screen of
     // screenSize pixels; monitors, when given, divide it the way RandR describes several monitors
     // side by side, and the window manager starts after them.
     QString start(const QSize &screenSize = QSize(1024, 768), const QList<Monitor> &monitors = {});
     QString start(const Layout &layout) { return start(layout.screen, layout.monitors); }
+    QString error() const { return m_error; }
 
     // From here on the programs this process starts (the program, xdotool, xprop) go to the
     // framed display, while this process stays on the display it is connected to. Undone when
@@ -65,6 +68,9 @@ public:
 
 private:
     QString m_display;
+    QString m_error;
+    // The window manager's home: no user settings, nothing shared with another run.
+    QTemporaryDir m_home;
     QByteArray m_previousDisplay;
     QByteArray m_previousAuthority;
     bool m_used = false;

@@ -3,19 +3,34 @@
 
 #include "marovineprocess.h"
 
-#include "localserver.h"
 #include "testconfig.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int xdotoolTimeout = 15000;
+
+QString xdotoolOutput(const QStringList &args)
+{
+    const ToolRun run = runTool(u"xdotool"_s, args, xdotoolTimeout);
+    return run.ok() ? QString::fromUtf8(run.output).trimmed() : QString();
+}
+
+} // namespace
 
 MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
 {
-    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
-    const QString recorder = m_dir.filePath(QStringLiteral("bin/xdg-open"));
+    QDir(m_dir.path()).mkpath(u"home"_s);
+    QDir(m_dir.path()).mkpath(u"bin"_s);
+    const QString recorder = m_dir.filePath(u"bin/xdg-open"_s);
     QFile script(recorder);
     if (script.open(QIODevice::WriteOnly)) {
         script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened.txt\"\n"
@@ -23,7 +38,9 @@ MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    m_process.setProgram(QStringLiteral(MAROVINE_LOCALTEST_BINARY));
+    m_server.addPage(spaceHomeUrl().path(),
+                     QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    m_process.setProgram(binary());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
 }
 
@@ -35,14 +52,9 @@ MarovineProcess::~MarovineProcess()
     }
 }
 
-quint16 MarovineProcess::spacePort()
+QUrl MarovineProcess::spaceHomeUrl() const
 {
-    return MAROVINE_LOCALTEST_PORT;
-}
-
-QUrl MarovineProcess::spaceHomeUrl()
-{
-    return QUrl(QStringLiteral(MAROVINE_LOCALTEST_SPACE));
+    return m_server.url(u"/space.html"_s);
 }
 
 QUrl MarovineProcess::makerHomeUrl()
@@ -50,24 +62,26 @@ QUrl MarovineProcess::makerHomeUrl()
     return QUrl(QStringLiteral(MAROVINE_LOCALTEST_MAKER));
 }
 
-void MarovineProcess::servePlainSpacePage(LocalServer &server)
+QString MarovineProcess::binary()
 {
-    server.addPage(spaceHomeUrl().path(),
-                   QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    return QStringLiteral(MAROVINE_LOCALTEST_BINARY);
 }
 
 bool MarovineProcess::start()
 {
+    if (!m_server.isListening())
+        return false;
     QProcessEnvironment env = m_process.processEnvironment().isEmpty()
             ? QProcessEnvironment::systemEnvironment()
             : m_process.processEnvironment();
-    env.insert(QStringLiteral("HOME"), homePath());
-    env.insert(QStringLiteral("PATH"),
-               m_dir.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    // Only the test build reads this; the real program reads nothing.
+    env.insert(QStringLiteral(MAROVINE_LOCALTEST_SPACE_VARIABLE), spaceHomeUrl().toString());
+    env.insert(u"HOME"_s, homePath());
+    env.insert(u"PATH"_s, m_dir.filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
     // Otherwise Qt may hand the address to a desktop's own launcher instead of xdg-open.
-    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    env.remove(QStringLiteral("DESKTOP_SESSION"));
-    env.remove(QStringLiteral("BROWSER"));
+    env.remove(u"XDG_CURRENT_DESKTOP"_s);
+    env.remove(u"DESKTOP_SESSION"_s);
+    env.remove(u"BROWSER"_s);
     m_process.setProcessEnvironment(env);
     m_process.start();
     return m_process.waitForStarted(10000);
@@ -75,7 +89,7 @@ bool MarovineProcess::start()
 
 QString MarovineProcess::waitForMainWindow(int timeoutMs)
 {
-    m_window = waitForWindow(QStringLiteral("^Marovine \\| "), timeoutMs);
+    m_window = waitForWindow(u"^Marovine \\| "_s, timeoutMs);
     return m_window;
 }
 
@@ -85,38 +99,128 @@ QString MarovineProcess::waitForWindow(const QString &titlePattern, int timeoutM
     // qWaitFor, not a sleep: the test's own server answers the program on this thread.
     // The window or the program's end, whichever comes first; found tells which.
     if (!QTest::qWaitFor(
-            [&] {
-                if (m_process.state() != QProcess::Running)
-                    return true;
-                const QStringList windows = visibleWindows(titlePattern);
-                found = windows.isEmpty() ? QString() : windows.first();
-                return !found.isEmpty();
-            },
-            timeoutMs))
+                [&] {
+                    if (m_process.state() != QProcess::Running)
+                        return true;
+                    const QStringList windows = visibleWindows(titlePattern);
+                    found = windows.isEmpty() ? QString() : windows.first();
+                    return !found.isEmpty();
+                },
+                timeoutMs))
         return {};
     return found;
 }
 
 QStringList MarovineProcess::visibleWindows(const QString &titlePattern) const
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--pid"), QString::number(m_process.processId()),
-                   QStringLiteral("--name"), titlePattern });
-    search.waitForFinished(5000);
-    return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (m_process.state() != QProcess::Running)
+        return {};
+    return xdotoolOutput({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                           QString::number(m_process.processId()), u"--name"_s, titlePattern })
+            .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QList<ProgramWindow> MarovineProcess::windowDetails() const
+{
+    QList<ProgramWindow> windows;
+    const QStringList ids = visibleWindows();
+    for (const QString &id : ids) {
+        ProgramWindow window { id, xdotoolOutput({ u"getwindowname"_s, id }), {} };
+        // "WINDOW=…\nX=…\nY=…\nWIDTH=…\nHEIGHT=…\nSCREEN=…"
+        const QStringList shell
+                = xdotoolOutput({ u"getwindowgeometry"_s, u"--shell"_s, id }).split(u'\n');
+        QHash<QString, int> values;
+        for (const QString &line : shell)
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+        window.geometry = QRect(values.value(u"X"_s), values.value(u"Y"_s),
+                                values.value(u"WIDTH"_s), values.value(u"HEIGHT"_s));
+        windows.append(window);
+    }
+    return windows;
+}
+
+ProgramWindow MarovineProcess::waitForOtherWindow(const QString &titlePattern, int timeoutMs)
+{
+    const QRegularExpression title(titlePattern);
+    ProgramWindow found;
+    const bool appeared = QTest::qWaitFor(
+            [&] {
+                QList<ProgramWindow> others;
+                const QList<ProgramWindow> all = windowDetails();
+                for (const ProgramWindow &window : all) {
+                    if (window.id != m_window && title.match(window.name).hasMatch())
+                        others.append(window);
+                }
+                if (others.size() == 1)
+                    found = others.first();
+                return !found.id.isEmpty();
+            },
+            timeoutMs);
+    return appeared ? found : ProgramWindow();
+}
+
+bool MarovineProcess::waitForOnlyMainWindow(int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return visibleWindows() == QStringList { m_window }; }, timeoutMs);
 }
 
 bool MarovineProcess::focusMainWindow()
 {
-    return !m_window.isEmpty()
-            && xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window });
+    return !m_window.isEmpty() && xdotool({ u"windowfocus"_s, u"--sync"_s, m_window });
+}
+
+bool MarovineProcess::pressKeys(const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        if (!xdotool({ u"key"_s, key }))
+            return false;
+    }
+    return true;
+}
+
+QString MarovineProcess::pressKeyForNewWindow(const QString &key, int timeoutMs)
+{
+    // Every window, untitled ones too: a drop-down need not have a title.
+    const QStringList before = visibleWindows(QString());
+    if (!xdotool({ u"key"_s, key }))
+        return {};
+    QString opened;
+    const bool appeared = QTest::qWaitFor(
+            [&] {
+                const QStringList now = visibleWindows(QString());
+                for (const QString &id : now) {
+                    if (!before.contains(id))
+                        opened = id;
+                }
+                return !opened.isEmpty();
+            },
+            timeoutMs);
+    return appeared ? opened : QString();
+}
+
+bool MarovineProcess::openAboutMenuByKeyboard()
+{
+    // Alt alone puts the menu bar under the keyboard on its first title; Left wraps round to the
+    // last one, 关于软件. Both go to the main window in order; Down opens the drop-down, and the
+    // keys after it must wait until it is there to take them.
+    return pressKeys({ u"alt"_s, u"Left"_s }) && !pressKeyForNewWindow(u"Down"_s).isEmpty();
+}
+
+QString MarovineProcess::describe() const
+{
+    if (m_process.state() != QProcess::Running)
+        return u"the program has ended with %1"_s.arg(m_process.exitCode());
+    QStringList windows;
+    const QStringList ids = visibleWindows(QString());
+    for (const QString &id : ids)
+        windows.append(id + u" \""_s + xdotoolOutput({ u"getwindowname"_s, id }) + u'"');
+    return u"the program runs; its visible windows: "_s
+            + (windows.isEmpty() ? u"none"_s : windows.join(u", "_s));
 }
 
 bool MarovineProcess::xdotool(const QStringList &args)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    return runTool(u"xdotool"_s, args, xdotoolTimeout).ok();
 }
 
 bool MarovineProcess::waitForExit(int timeoutMs)
@@ -126,13 +230,13 @@ bool MarovineProcess::waitForExit(int timeoutMs)
 
 QString MarovineProcess::homePath() const
 {
-    return m_dir.filePath(QStringLiteral("home"));
+    return m_dir.filePath(u"home"_s);
 }
 
 QProcessEnvironment MarovineProcess::defaultBrowserEnvironment() const
 {
     QProcessEnvironment env;
-    QFile file(m_dir.filePath(QStringLiteral("environment")));
+    QFile file(m_dir.filePath(u"environment"_s));
     if (!file.open(QIODevice::ReadOnly))
         return env;
     const QList<QByteArray> entries = file.readAll().split('\0');
@@ -148,7 +252,7 @@ QProcessEnvironment MarovineProcess::defaultBrowserEnvironment() const
 QList<QUrl> MarovineProcess::openedUrls() const
 {
     QList<QUrl> urls;
-    QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+    QFile file(m_dir.filePath(u"opened.txt"_s));
     if (!file.open(QIODevice::ReadOnly))
         return urls;
     const QList<QByteArray> lines = file.readAll().split('\n');

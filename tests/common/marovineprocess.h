@@ -4,19 +4,31 @@
 #ifndef MAROVINEPROCESS_H
 #define MAROVINEPROCESS_H
 
+#include "localserver.h"
+
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
-// The real program as a separate process: the test build whose first page is
-// spaceHomeUrl() on 127.0.0.1, with an empty home folder of its own and a recording xdg-open first
-// on PATH in place of the default browser. Real input goes in through xdotool.
-class LocalServer;
+// One window of the program, as the window system has it.
+struct ProgramWindow
+{
+    QString id;
+    QString name;
+    QRect geometry;
+};
 
+// The real program as a separate process, with everything a test of it needs: the test build,
+// its own server on a free port of 127.0.0.1 for the first page (handed to the program through
+// its environment), an empty home folder of its own, a recording xdg-open first on PATH in place
+// of the default browser, and the program's windows found through xdotool. Real input goes in
+// through xdotool. Every wait has a deadline; a step that does not happen in time returns false
+// or an empty id, for the test to fail with its message.
 class MarovineProcess : public QObject
 {
     Q_OBJECT
@@ -25,23 +37,46 @@ public:
     explicit MarovineProcess(QObject *parent = nullptr);
     ~MarovineProcess() override;
 
-    // What the test build is configured with (tests/CMakeLists.txt).
-    static quint16 spacePort();
-    static QUrl spaceHomeUrl();
+    // The program's first page: spaceHomeUrl() on server(). Until a test adds its own, a plain
+    // page is served there.
+    LocalServer &server() { return m_server; }
+    QUrl spaceHomeUrl() const;
     static QUrl makerHomeUrl();
-    // Serves a plain page at spaceHomeUrl(), for tests that need the program up, not its page.
-    static void servePlainSpacePage(LocalServer &server);
+    // The test build of the program (a copy may be started instead: process().setProgram()).
+    static QString binary();
 
     bool start();
     // Waits until the main window is mapped; its X window id, or empty.
     QString waitForMainWindow(int timeoutMs = 30000);
-    // The same for any window of the program whose title matches the pattern.
+    // The same for any window of the program whose title matches the pattern. Empty as soon as
+    // the program has ended.
     QString waitForWindow(const QString &titlePattern, int timeoutMs = 30000);
     // X window ids of the program's visible windows whose title matches the pattern.
     QStringList visibleWindows(const QString &titlePattern = QStringLiteral(".")) const;
-    // Gives the main window the keyboard focus, then runs xdotool with args ("key", "Escape").
+    // The same with their titles and rectangles.
+    QList<ProgramWindow> windowDetails() const;
+    // Waits until the program has exactly one visible window besides the main window whose title
+    // matches the pattern, and returns it; empty id when none came.
+    ProgramWindow waitForOtherWindow(const QString &titlePattern, int timeoutMs = 20000);
+    // Waits until the main window is the only titled window left.
+    bool waitForOnlyMainWindow(int timeoutMs = 20000);
+
+    // Gives the main window the keyboard focus.
     bool focusMainWindow();
-    bool xdotool(const QStringList &args);
+    // Presses the keys one after the other (each one xdotool call, in order).
+    bool pressKeys(const QStringList &keys);
+    // Presses the key and waits for a window of the program to appear that was not there before
+    // (a menu drop-down, a dialog); its id, or empty.
+    QString pressKeyForNewWindow(const QString &key, int timeoutMs = 10000);
+    // From the focused main window, through the keyboard: Alt, Left (round to the last title),
+    // Down opens 关于软件; returns once its drop-down is on the screen, on its first entry.
+    bool openAboutMenuByKeyboard();
+
+    // For a failure message: whether the program runs, and its visible windows with their titles.
+    QString describe() const;
+
+    // Runs xdotool with a deadline; false when it failed or did not finish in time.
+    static bool xdotool(const QStringList &args);
     bool waitForExit(int timeoutMs = 30000);
 
     int exitCode() const { return m_process.exitCode(); }
@@ -55,6 +90,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    LocalServer m_server;
     QProcess m_process;
     QString m_window;
 };

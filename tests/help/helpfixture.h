@@ -10,6 +10,8 @@
 #include "fakebrowserengine.h"
 #include "menupointer.h"
 
+#include "toolrun.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -99,9 +101,9 @@ struct ShownMainWindow
 // Gives the X input focus to a window from outside the program, as a task switcher would.
 inline bool focusFromOutside(QWidget *window)
 {
-    return QProcess::execute(u"xdotool"_s,
-                             { u"windowfocus"_s, u"--sync"_s, QString::number(window->winId()) })
-            == 0;
+    return runTool(u"xdotool"_s,
+                   { u"windowfocus"_s, u"--sync"_s, QString::number(window->winId()) })
+            .ok();
 }
 
 #endif // HELPFIXTURE_H

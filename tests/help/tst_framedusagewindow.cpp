@@ -3,7 +3,6 @@
 
 #include "frameddisplay.h"
 #include "help/usagewindow.h"
-#include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
@@ -42,11 +41,9 @@ void TestFramedUsageWindow::framedByAWindowManager()
     if (!FramedDisplay::available())
         QSKIP("needs Xvfb, xrandr and openbox");
     FramedDisplay framed;
-    QVERIFY2(!framed.start(layout).isEmpty(), "no framed display");
+    QVERIFY2(!framed.start(layout).isEmpty(),
+             qPrintable(u"no framed display: "_s + framed.error()));
 
-    LocalServer server(MarovineProcess::spacePort());
-    QVERIFY(server.isListening());
-    MarovineProcess::servePlainSpacePage(server);
     framed.useForChildren();
     MarovineProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,21 +52,14 @@ void TestFramedUsageWindow::framedByAWindowManager()
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     const QString main = program.waitForMainWindow();
-    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QVERIFY2(!main.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
     QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, main }));
-    QVERIFY(program.xdotool(
-            { u"key"_s, u"--delay"_s, u"100"_s, u"alt"_s, u"Left"_s, u"Down"_s, u"Return"_s }));
-
-    QString usage;
-    const auto findUsage = [&] {
-        const QStringList ids = program.visibleWindows();
-        for (const QString &id : ids) {
-            if (id != main)
-                usage = id;
-        }
-        return !usage.isEmpty();
-    };
-    QVERIFY2(QTest::qWaitFor(findUsage, 20000), "no usage window");
+    QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
+    QVERIFY(program.pressKeys({ u"Return"_s }));
+    // 使用方法, captioned like the main window.
+    const QString usage = program.waitForOtherWindow(u"^Marovine \\| "_s).id;
+    QVERIFY2(!usage.isEmpty(), "no usage window");
 
     // Client rectangle plus the frame the window manager put round it. The frame is known to
     // the window only after it has been framed, so wait for the one correction.
@@ -105,11 +95,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
 
     // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
     QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
-    const auto onlyMainLeft = [&] {
-        const QStringList ids = program.visibleWindows();
-        return ids == QStringList { main };
-    };
-    QVERIFY2(QTest::qWaitFor(onlyMainLeft, 20000), "the usage window did not close");
+    QVERIFY2(program.waitForOnlyMainWindow(), "the usage window did not close");
     QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY(program.openedUrls().isEmpty());
 }

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "common/config.h"
-#include "localserver.h"
 #include "marovineprocess.h"
 #include "testconfig.h"
 #include "testmain.h"
@@ -169,6 +168,8 @@ private Q_SLOTS:
     void metainfoAgreesWithTheProgram();
     void copyrightIsMachineReadable_data() { addPrefixColumn(); }
     void copyrightIsMachineReadable();
+    void onlyTheTestBuildReadsItsPage_data();
+    void onlyTheTestBuildReadsItsPage();
     void windowMatchesTheDesktopEntry();
 
 private:
@@ -360,6 +361,25 @@ void TestInstallation::metainfoAgreesWithTheProgram()
     QCOMPARE(info.metadataLicense, u"CC0-1.0"_s);
 }
 
+void TestInstallation::onlyTheTestBuildReadsItsPage_data()
+{
+    QTest::addColumn<QString>("binary");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("installed program") << root(u"/usr"_s) + "/bin/marovine"_L1 << false;
+    QTest::newRow("test build") << MarovineProcess::binary() << true;
+}
+
+// The test build takes its first page from the environment; the program itself must not even
+// know the variable's name.
+void TestInstallation::onlyTheTestBuildReadsItsPage()
+{
+    QFETCH(QString, binary);
+    QFETCH(bool, reads);
+    QFile file(binary);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(binary));
+    QCOMPARE(file.readAll().contains(MAROVINE_LOCALTEST_SPACE_VARIABLE), reads);
+}
+
 // Debian's copyright-format 1.0: paragraphs of "Field: value" lines, continuation lines
 // indented; each Files paragraph names a licence that a stand-alone License paragraph spells out,
 // and that paragraph points at a licence text this system has.
@@ -439,13 +459,11 @@ void TestInstallation::windowMatchesTheDesktopEntry()
     const QString wmClass = entry.value(QStringLiteral("StartupWMClass"));
     QVERIFY(!wmClass.isEmpty());
 
-    LocalServer server(MarovineProcess::spacePort());
-    QVERIFY(server.isListening());
-    MarovineProcess::servePlainSpacePage(server);
     MarovineProcess program;
     QVERIFY(program.start());
     const QString window = program.waitForMainWindow();
-    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 
     // xprop cuts long properties short unless told; the six icons take about 350 kB.
     const ToolRun run
