@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int startTimeout = 60000;
+constexpr int startTimeout = 30000;
 // The compositor's output, which the main window fills the width of when maximized.
 constexpr int outputWidth = 1280;
 
@@ -34,9 +34,17 @@ class ProtocolLog
 public:
     explicit ProtocolLog(QProcess &process) : m_process(process) { }
 
+    // Objects as "interface@id", the way libwayland names them up to 1.22; later versions write
+    // "interface#id" and put the event queue's name before each line.
     QString text()
     {
-        m_text += QString::fromUtf8(m_process.readAllStandardError());
+        m_pending += QString::fromUtf8(m_process.readAllStandardError());
+        const qsizetype end = m_pending.lastIndexOf(u'\n');
+        if (end >= 0) {
+            static const QRegularExpression newerId(u"([a-z_0-9]+)#(\\d+)"_s);
+            m_text += m_pending.left(end + 1).replace(newerId, u"\\1@\\2"_s);
+            m_pending.remove(0, end + 1);
+        }
         return m_text;
     }
 
@@ -72,6 +80,7 @@ public:
 private:
     QProcess &m_process;
     QString m_text;
+    QString m_pending;
 };
 
 } // namespace
