@@ -36,6 +36,12 @@ void prepareEngineStart()
     if (runsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     setProgramEnvironment();
+    // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
+    // with it in, a screen reader reaches the page's fields. The engine builds the tree only
+    // once an assistive technology has switched Qt's accessibility on.
+#ifdef Q_OS_LINUX
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+#endif
     // Qt::AA_ShareOpenGLContexts is not set here: Qt WebEngine sets it itself when it is loaded.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
@@ -45,6 +51,7 @@ void ignoreEngineEnvironment()
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
 }
 
 void describeApplication()
