@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -65,6 +68,19 @@ void describeApplication()
     QApplication::setWindowIcon(icon);
 }
 
+void installQtTranslations(const QLocale &locale)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : { "qtbase", "qtwebengine" }) {
+        auto *translator = new QTranslator(qApp);
+        // Missing translations leave Qt's texts in English; nothing else depends on them.
+        if (translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
 int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFactory)
 {
     // The program ends when its main window goes, whatever windows the pages have opened.
@@ -74,9 +90,7 @@ int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFact
     if (!window->isLoaded()) {
         delete window;
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovine"),
-                        QStringLiteral("The main window cannot be loaded: the web browser could "
-                                       "not be created."),
-                        QMessageBox::Ok);
+                        QStringLiteral(u"无法加载主窗口：无法创建浏览器。"), QMessageBox::Ok);
         execModal(box);
         return -1;
     }

@@ -308,7 +308,7 @@ void TestMainWindow::engineFailureEndsWithMinusOne()
         }
     });
     QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log, false)), -1);
-    QVERIFY(!boxText.isEmpty());
+    QCOMPARE(boxText, u"无法加载主窗口：无法创建浏览器。"_s);
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QVERIFY(!mainWindowShown);
     QVERIFY(m_browser->opened().isEmpty());
