@@ -13,12 +13,9 @@
 
 #include <QFile>
 #include <QLabel>
-<<<<<<< HEAD
-#include <QLoggingCategory>
-=======
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
->>>>>>> 65d0e32 (Qt's own words in the desktop's language: qtbase and qtwebengine translations loaded at start-up and recommended by the package; the error box is Chinese like the rest of the program)
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
