@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "accessibilitybus.h"
+#include "help/usagewindow.h"
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void init() { failOnAnyWarning(); }
 
     void pageReachesAScreenReader();
+    void usageWindowReadsAsWritten();
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
@@ -94,6 +96,36 @@ void TestAccessibility::pageReachesAScreenReader()
                                        u"帐号"_s),
             u"focused"_s));
 
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::usageWindowReadsAsWritten()
+{
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    startOnBus(program, bus);
+
+    // 关于软件 → 使用方法 from the keyboard: Alt, the last title, into its menu, the first entry.
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"alt"_s, u"Left"_s, u"Down"_s, u"Return"_s }));
+    const QString caption = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString();
+    QJsonObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = AccessibilityBus::findNode(
+                                       bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                       u"dialog"_s, caption))
+                                      .isEmpty(),
+                             20000);
+    const QList<QJsonObject> labels = AccessibilityBus::nodesWithRole(window, u"label"_s);
+    QCOMPARE(labels.size(), 1);
+    const QStringList lines = labels.first().value(u"name"_s).toString().split(u'\n');
+    QCOMPARE(lines, QString(usageText()).split(u"\r\n"_s));
+
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QTRY_VERIFY(program.visibleWindows(u"^Marovine \\| "_s).size() == 1);
+    QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);
