@@ -196,6 +196,11 @@ void TestMainWindow::keyRule_data()
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
     QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false;
     QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("context-menu key")
+            << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("page's access key")
+            << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
 }
 
 void TestMainWindow::keyRule()

@@ -55,7 +55,7 @@ window.space_addItem = function () {
 document.cookie = 'login=yes; path=/';
 </script></head>
 <body>
-<input id="first" autofocus><input id="second">
+<input id="first" autofocus><input id="second" accesskey="s">
 <a id="popup" href="/other.html" target="_blank">open</a>
 </body></html>)");
 
@@ -444,6 +444,19 @@ void TestWebEngine::mainWindowKeysInThePage()
             evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
             u"abc"_s, loadTimeout);
     QCOMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"first"_s);
+
+    // The arrow keys move in the field, the page's access key reaches its field and the
+    // context-menu key opens the page's menu.
+    QTest::keyClick(page, Qt::Key_Left);
+    QTest::keyClicks(page, u"x"_s);
+    QTRY_COMPARE(evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
+                 u"abxc"_s);
+    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"second"_s);
+    QTest::keyClick(page, Qt::Key_Menu);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
     QVERIFY(window);
 
     QTest::keyClick(page, Qt::Key_Escape);
