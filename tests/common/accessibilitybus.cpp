@@ -86,13 +86,19 @@ AccessibilityBus::~AccessibilityBus()
 
 bool AccessibilityBus::setScreenReaderEnabled(bool enabled)
 {
-    return m_up
-            && runQuietly(u"dbus-send"_s,
-                          { u"--session"_s, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s,
-                            u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s,
-                            u"string:org.a11y.Status"_s, u"string:ScreenReaderEnabled"_s,
-                            enabled ? u"variant:boolean:true"_s : u"variant:boolean:false"_s },
-                          environment());
+    // A screen reader sets both; the bus launcher may start with IsEnabled already set, as if an
+    // assistive technology had run before.
+    for (const QString &property : { u"ScreenReaderEnabled"_s, u"IsEnabled"_s }) {
+        if (!m_up
+            || !runQuietly(u"dbus-send"_s,
+                           { u"--session"_s, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s,
+                             u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties.Set"_s,
+                             u"string:org.a11y.Status"_s, u"string:"_s + property,
+                             enabled ? u"variant:boolean:true"_s : u"variant:boolean:false"_s },
+                           environment()))
+            return false;
+    }
+    return true;
 }
 
 QProcessEnvironment AccessibilityBus::environment(QProcessEnvironment base) const

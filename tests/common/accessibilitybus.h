@@ -21,7 +21,8 @@ public:
     // Both buses are up.
     bool isUp() const { return m_up; }
 
-    // What a screen reader sets when it starts and clears when it stops.
+    // What a screen reader sets when it starts and clears when it stops (ScreenReaderEnabled and
+    // IsEnabled of org.a11y.Status).
     bool setScreenReaderEnabled(bool enabled);
 
     // The environment for a program to start on these buses.
