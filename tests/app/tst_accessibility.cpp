@@ -38,7 +38,6 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
 
     void pageReachesAScreenReader();
@@ -46,25 +45,19 @@ private Q_SLOTS:
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
-
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
-
-void TestAccessibility::initTestCase()
-{
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), loginPage);
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-}
 
 void TestAccessibility::startOnBus(MarovineProcess &program, AccessibilityBus &bus)
 {
     QVERIFY2(bus.isUp(), "no accessibility bus");
+    program.server().addPage(program.spaceHomeUrl().path(), loginPage);
+    program.server().addPage(u"/loaded"_s, QByteArrayLiteral("yes"),
+                             QByteArrayLiteral("text/plain"));
     program.process().setProcessEnvironment(bus.environment());
-    QSignalSpy requests(&m_server, &LocalServer::requested);
+    QSignalSpy requests(&program.server(), &LocalServer::requested);
     QVERIFY(program.start());
     QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), qPrintable(program.describe()));
 }
 
 void TestAccessibility::pageReachesAScreenReader()
@@ -108,9 +101,10 @@ void TestAccessibility::usageWindowReadsAsWritten()
     MarovineProcess program;
     startOnBus(program, bus);
 
-    // 关于软件 → 使用方法 from the keyboard: Alt, the last title, into its menu, the first entry.
+    // 关于软件 → 使用方法 from the keyboard: the first entry of the last menu.
     QVERIFY(program.focusMainWindow());
-    QVERIFY(program.xdotool({ u"key"_s, u"alt"_s, u"Left"_s, u"Down"_s, u"Return"_s }));
+    QVERIFY2(program.openAboutMenuByKeyboard(), qPrintable(program.describe()));
+    QVERIFY(program.pressKeys({ u"Return"_s }));
     const QString caption = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString();
     QJsonObject window;
     QTRY_VERIFY_WITH_TIMEOUT(!(window = AccessibilityBus::findNode(
@@ -124,7 +118,7 @@ void TestAccessibility::usageWindowReadsAsWritten()
     QCOMPARE(lines, QString(usageText()).split(u"\r\n"_s));
 
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
-    QTRY_VERIFY(program.visibleWindows(u"^Marovine \\| "_s).size() == 1);
+    QVERIFY(program.waitForOnlyMainWindow());
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));

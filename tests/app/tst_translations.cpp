@@ -4,25 +4,17 @@
 #include "accessibilitybus.h"
 #include "localserver.h"
 #include "marovineprocess.h"
-#include "testconfig.h"
 #include "testmain.h"
 
 #include <QFile>
 #include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 constexpr int startTimeout = 60000;
-
-const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
-<html><head><meta charset="utf-8"><title>space</title></head><body>
-<p style="font-size:40px">空间</p>
-<script>window.addEventListener('load', function () { fetch('/loaded'); });</script>
-</body></html>)");
 
 // The real program as a reader of that language's desktop would start it.
 QProcessEnvironment desktopIn(const QString &lang, const AccessibilityBus &bus)
@@ -60,24 +52,13 @@ class TestTranslations : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
 
     void errorBox_data();
     void errorBox();
     void noticeBox_data();
     void noticeBox();
-
-private:
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
-
-void TestTranslations::initTestCase()
-{
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), spacePage);
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-}
 
 void TestTranslations::errorBox_data()
 {
@@ -96,7 +77,7 @@ void TestTranslations::errorBox()
     // loaded and the error box is all there is.
     QTemporaryDir dir;
     const QString copy = dir.filePath(u"marovine-localtest"_s);
-    QVERIFY(QFile::copy(QStringLiteral(MAROVINE_LOCALTEST_BINARY), copy));
+    QVERIFY(QFile::copy(MarovineProcess::binary(), copy));
     QFile qtConf(dir.filePath(u"qt.conf"_s));
     QVERIFY(qtConf.open(QIODevice::WriteOnly));
     const auto path
@@ -151,14 +132,13 @@ void TestTranslations::noticeBox()
     QVERIFY(bus.setScreenReaderEnabled(true));
     MarovineProcess program;
     program.process().setProcessEnvironment(desktopIn(lang, bus));
-    QSignalSpy requests(&m_server, &LocalServer::requested);
     QVERIFY(program.start());
-    QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), qPrintable(program.describe()));
 
-    // 关于软件 → 报毒声明: Alt, the last title, down into its menu and to the second entry.
+    // 关于软件 → 报毒声明 from the keyboard: the second entry of the last menu.
     QVERIFY(program.focusMainWindow());
-    QVERIFY(program.xdotool({ u"key"_s, u"alt"_s, u"Left"_s, u"Down"_s, u"Down"_s, u"Return"_s }));
+    QVERIFY2(program.openAboutMenuByKeyboard(), qPrintable(program.describe()));
+    QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
     QJsonObject notice;
     QTRY_VERIFY_WITH_TIMEOUT(
             !namesOf(notice = window(bus.tree(u"Marovine"_s), u"alert"_s, u"温馨提示:"_s),
