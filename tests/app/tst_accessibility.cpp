@@ -76,16 +76,20 @@ void TestAccessibility::pageReachesAScreenReader()
     QVERIFY(!AccessibilityBus::findNode(document, u"heading"_s, u"QQ空间登录"_s).isEmpty());
     QVERIFY(!AccessibilityBus::findNode(document, u"link"_s, u"忘记密码"_s).isEmpty());
     QVERIFY(!AccessibilityBus::findNode(document, u"push button"_s, u"登录"_s).isEmpty());
-    const QJsonObject account = AccessibilityBus::findNode(document, u"text"_s, u"帐号"_s);
+    // A text field: "text" in the roles of Qt 6.4's bridge, "entry" in those of some later ones.
+    QString fieldRole = u"text"_s;
+    QJsonObject account = AccessibilityBus::findNode(document, fieldRole, u"帐号"_s);
+    if (account.isEmpty())
+        account = AccessibilityBus::findNode(document, fieldRole = u"entry"_s, u"帐号"_s);
     QVERIFY(AccessibilityBus::hasState(account, u"focusable"_s));
     QVERIFY(!AccessibilityBus::hasState(account, u"focused"_s));
 
     // A screen reader moves the focus itself: the field takes it.
     QVERIFY(program.focusMainWindow());
-    const QJsonObject focused = bus.tree(u"Marovine"_s, u"text"_s, u"帐号"_s);
+    const QJsonObject focused = bus.tree(u"Marovine"_s, fieldRole, u"帐号"_s);
     QVERIFY(focused.value(u"focused"_s).toBool());
     QTRY_VERIFY(AccessibilityBus::hasState(
-            AccessibilityBus::findNode(pageDocument(bus.tree(u"Marovine"_s)), u"text"_s,
+            AccessibilityBus::findNode(pageDocument(bus.tree(u"Marovine"_s)), fieldRole,
                                        u"帐号"_s),
             u"focused"_s));
 
