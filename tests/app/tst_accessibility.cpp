@@ -89,8 +89,7 @@ void TestAccessibility::pageReachesAScreenReader()
     const QJsonObject focused = bus.tree(u"Marovine"_s, fieldRole, u"帐号"_s);
     QVERIFY(focused.value(u"focused"_s).toBool());
     QTRY_VERIFY(AccessibilityBus::hasState(
-            AccessibilityBus::findNode(pageDocument(bus.tree(u"Marovine"_s)), fieldRole,
-                                       u"帐号"_s),
+            AccessibilityBus::findNode(pageDocument(bus.tree(u"Marovine"_s)), fieldRole, u"帐号"_s),
             u"focused"_s));
 
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
@@ -111,11 +110,11 @@ void TestAccessibility::usageWindowReadsAsWritten()
     QVERIFY(program.pressKeys({ u"Return"_s }));
     const QString caption = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString();
     QJsonObject window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = AccessibilityBus::findNode(
-                                       bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
-                                       u"dialog"_s, caption))
-                                      .isEmpty(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = AccessibilityBus::findNode(
+                      bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(), u"dialog"_s, caption))
+                     .isEmpty(),
+            20000);
     const QList<QJsonObject> labels = AccessibilityBus::nodesWithRole(window, u"label"_s);
     QCOMPARE(labels.size(), 1);
     const QStringList lines = labels.first().value(u"name"_s).toString().split(u'\n');

@@ -42,8 +42,7 @@ AccessibilityBus::AccessibilityBus()
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     m_sessionBus.setProcessEnvironment(env);
     m_sessionBus.setStandardErrorFile(QProcess::nullDevice());
-    m_sessionBus.start(u"dbus-daemon"_s,
-                       { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s });
+    m_sessionBus.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s });
     const QDeadlineTimer deadline(10000);
     while (!m_address.contains(u'\n') && !deadline.hasExpired()
            && m_sessionBus.waitForReadyRead(int(deadline.remainingTime())))

@@ -37,8 +37,7 @@ public:
     // Depth-first, the nodes of a tree (or subtree) whose role is role.
     static QList<QJsonObject> nodesWithRole(const QJsonObject &node, const QString &role);
     // The first node of that role and name, or an empty object.
-    static QJsonObject findNode(const QJsonObject &node, const QString &role,
-                                const QString &name);
+    static QJsonObject findNode(const QJsonObject &node, const QString &role, const QString &name);
     static bool hasState(const QJsonObject &node, const QString &state);
 
 private:
