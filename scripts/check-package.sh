@@ -92,10 +92,12 @@ case $depends in
     *qt6-wayland*) ;;
     *) fail "Depends does not name qt6-wayland, without which Qt aborts in a Wayland session: '$depends'" ;;
 esac
-case ", $recommends," in
-    *", fonts-noto-cjk"[,\ ]*) ;;
-    *) fail "Recommends does not name fonts-noto-cjk: '$recommends'" ;;
-esac
+for recommended in fonts-noto-cjk qt6-translations-l10n; do
+    case ", $recommends," in
+        *", $recommended"[,\ ]*) ;;
+        *) fail "Recommends does not name $recommended: '$recommends'" ;;
+    esac
+done
 
 # What dpkg -i on this machine would have checked: each dependency is met by what is installed
 # here (read from the machine's database, which nothing here writes to).

@@ -5,23 +5,35 @@
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libxcb1-dev
-xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils
-x11-xserver-utils openbox weston qt6-wayland python3 reuse fakeroot"
+locales xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils
+x11-xserver-utils openbox weston qt6-wayland python3 reuse fakeroot
+dbus-bin at-spi2-core python3-pyatspi qt6-translations-l10n"
 
 missing=""
 for package in $packages; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
     [ "$status" = "installed" ] || missing="$missing $package"
 done
-[ -n "$missing" ] || exit 0
-
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
 else
     sudo="sudo"
 fi
+
+# The translation tests run the program on a Chinese desktop.
+add_chinese_locale() {
+    locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\{0,1\}8' \
+        || $sudo localedef -i zh_CN -c -f UTF-8 -A /usr/share/locale/locale.alias zh_CN.UTF-8
+}
+
+if [ -z "$missing" ]; then
+    add_chinese_locale
+    exit 0
+fi
+
+echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 # shellcheck disable=SC2086
 $sudo apt-get install -y -q --no-install-recommends $missing
+add_chinese_locale

@@ -6,6 +6,7 @@
 #include "programconfig.h"
 
 #include <QApplication>
+#include <QLocale>
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     char *qtArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     QApplication app(qtArgc, qtArgv);
     describeApplication();
+    installQtTranslations(QLocale::system());
 
     const Settings settings { spaceHomeAddress(), QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
     return runMarovine(settings, createWebEngine);

@@ -5,51 +5,75 @@
 
 #include <QByteArray>
 #include <QDesktopServices>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 namespace {
 
-// Mesa keeps compiled shaders under ~/.cache unless told not to, in the program's process and in
-// the engine's GPU process alike; the variable must be there before either loads the driver.
-constexpr char shaderCacheSwitch[] = "MESA_SHADER_CACHE_DISABLE";
-
-// What the user's environment held there, so that programs started for the user get it back.
+// What the user's environment held in a variable the program changed for itself, so that the
+// programs started for the user get it back.
 struct UserValue
 {
+    QByteArray name;
     bool set = false;
     QByteArray value;
 };
 
-UserValue &userShaderCacheSwitch()
+QList<UserValue> &userValues()
 {
-    static UserValue saved;
+    static QList<UserValue> saved;
     return saved;
+}
+
+// The first change of a variable is the one that remembers the user's value.
+void keepUserValue(const char *name)
+{
+    QList<UserValue> &saved = userValues();
+    for (const UserValue &kept : std::as_const(saved)) {
+        if (kept.name == name)
+            return;
+    }
+    saved.append({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
 }
 
 void restoreUserEnvironment()
 {
-    const UserValue &saved = userShaderCacheSwitch();
-    if (saved.set)
-        qputenv(shaderCacheSwitch, saved.value);
-    else
-        qunsetenv(shaderCacheSwitch);
+    for (const UserValue &kept : std::as_const(userValues())) {
+        if (kept.set)
+            qputenv(kept.name.constData(), kept.value);
+        else
+            qunsetenv(kept.name.constData());
+    }
 }
 
 } // namespace
 
+void setForTheProgram(const char *name, const QByteArray &value)
+{
+    keepUserValue(name);
+    qputenv(name, value);
+}
+
+void unsetForTheProgram(const char *name)
+{
+    keepUserValue(name);
+    qunsetenv(name);
+}
+
 void setProgramEnvironment()
 {
-    UserValue &saved = userShaderCacheSwitch();
-    saved.set = qEnvironmentVariableIsSet(shaderCacheSwitch);
-    saved.value = qgetenv(shaderCacheSwitch);
-    qputenv(shaderCacheSwitch, "true");
+    // Mesa keeps compiled shaders under ~/.cache unless told not to, in the program's process and
+    // in the engine's GPU process alike; the variable must be there before either loads the
+    // driver.
+    setForTheProgram("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
 void openInDefaultBrowser(const QString &address)
 {
     // The browser is the user's: it starts with the environment the program was started with.
-    // By now the driver has long read the switch, and this is the program's last act.
+    // By now the driver and the engine have long read what they were given, and this is the
+    // program's last act.
     restoreUserEnvironment();
     QDesktopServices::openUrl(QUrl(address));
 }

@@ -7,6 +7,7 @@
 #include "catalogue/cataloguemenus.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
+#include "menubarstyle.h"
 #include "x11frame.h"
 
 #include <QAction>
@@ -78,6 +79,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     buildCatalogueMenus(menuBar());
     QAction *exit = buildAboutMenu(menuBar());
     connect(exit, &QAction::triggered, this, &MainWindow::scheduleDestroy);
+    // In keyboard mode the title the arrow keys start from shows, whatever the style.
+    menuBar()->setStyle(new MenuBarStyle(menuBar()));
     const QList<QAction *> titles = menuBar()->actions();
     for (QAction *title : titles) {
         if (QMenu *menu = title->menu())

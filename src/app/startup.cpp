@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -34,17 +37,24 @@ bool runsAsRoot()
 void prepareEngineStart()
 {
     if (runsAsRoot())
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
     setProgramEnvironment();
+    // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
+    // with it in, a screen reader reaches the page's fields. The engine builds the tree only
+    // once an assistive technology has switched Qt's accessibility on.
+#ifdef Q_OS_LINUX
+    setForTheProgram("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+#endif
     // Qt::AA_ShareOpenGLContexts is not set here: Qt WebEngine sets it itself when it is loaded.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 
 void ignoreEngineEnvironment()
 {
-    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
-    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    unsetForTheProgram("QTWEBENGINE_CHROMIUM_FLAGS");
+    unsetForTheProgram("QTWEBENGINE_REMOTE_DEBUGGING");
+    unsetForTheProgram("QTWEBENGINE_DISABLE_SANDBOX");
+    unsetForTheProgram("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
 }
 
 void describeApplication()
@@ -58,6 +68,19 @@ void describeApplication()
     QApplication::setWindowIcon(icon);
 }
 
+void installQtTranslations(const QLocale &locale)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : { "qtbase", "qtwebengine" }) {
+        auto *translator = new QTranslator(qApp);
+        // Missing translations leave Qt's texts in English; nothing else depends on them.
+        if (translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
 int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFactory)
 {
     // The program ends when its main window goes, whatever windows the pages have opened.
@@ -67,9 +90,7 @@ int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFact
     if (!window->isLoaded()) {
         delete window;
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovine"),
-                        QStringLiteral("The main window cannot be loaded: the web browser could "
-                                       "not be created."),
-                        QMessageBox::Ok);
+                        QStringLiteral(u"无法加载主窗口：无法创建浏览器。"), QMessageBox::Ok);
         execModal(box);
         return -1;
     }

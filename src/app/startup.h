@@ -6,10 +6,15 @@
 
 #include "browser/browserengine.h"
 
+QT_BEGIN_NAMESPACE
+class QLocale;
+QT_END_NAMESPACE
+
 struct Settings;
 
 // Before QApplication: what the web engine needs to be told before it starts. As root Chromium
-// will not run sandboxed, so only then is its sandbox turned off.
+// will not run sandboxed, so only then is its sandbox turned off. The page is made reachable by
+// screen readers whatever the environment said.
 void prepareEngineStart();
 
 // Before QApplication, in the program only: the engine would otherwise take switches from the
@@ -18,6 +23,11 @@ void ignoreEngineEnvironment();
 
 // After QApplication: name, version, icon and desktop entry of the program.
 void describeApplication();
+
+// After QApplication: Qt's own words (the standard buttons, the page's context menu and dialogs)
+// in the locale's language, from the translations installed with Qt. The program passes the
+// system locale. The translators are children of the application.
+void installQtTranslations(const QLocale &locale);
 
 // Loads the main window and runs the event loop. Returns the process exit code: 0 after a normal
 // run, -1 when the main window cannot be loaded (after the error box has been dismissed).

@@ -88,6 +88,9 @@ UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
     m_label->setTextFormat(Qt::RichText);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     m_label->setText(labelMarkup(usageText()));
+    // A screen reader reads the text as written, four lines with an empty one between each two,
+    // not whatever the markup for the line height makes of it.
+    m_label->setAccessibleName(QString(usageText()).replace(u"\r\n"_s, u"\n"_s));
 }
 
 QPoint UsageWindow::centredPosition(const QRect &display)

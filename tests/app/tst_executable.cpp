@@ -86,22 +86,30 @@ void TestExecutable::startAndWaitForPage(MarovineProcess &program)
 
 void TestExecutable::escapeEndsALoopingPageWithZero_data()
 {
-    // The program keeps the graphics driver's shader cache out of the home folder through the
-    // environment; the default browser must still start with the user's own.
-    QTest::addColumn<QString>("userShaderSwitch");
-    QTest::newRow("switch not set") << QString();
-    QTest::newRow("switch set by the user") << u"false"_s;
+    // The program changes a few variables of its environment for itself and the engine (the
+    // graphics driver's shader cache kept out of the home folder, the engine's accessibility on,
+    // the engine's own switches from outside ignored); the default browser must still start with
+    // the user's own.
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("userValue");
+    QTest::newRow("shader cache switch not set") << u"MESA_SHADER_CACHE_DISABLE"_s << QString();
+    QTest::newRow("shader cache switch set by the user")
+            << u"MESA_SHADER_CACHE_DISABLE"_s << u"false"_s;
+    QTest::newRow("engine accessibility not set")
+            << u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s << QString();
+    QTest::newRow("engine switches set by the user")
+            << u"QTWEBENGINE_CHROMIUM_FLAGS"_s << u"--lang=fr"_s;
 }
 
 void TestExecutable::escapeEndsALoopingPageWithZero()
 {
-    QFETCH(QString, userShaderSwitch);
-    static const QString shaderSwitch = u"MESA_SHADER_CACHE_DISABLE"_s;
+    QFETCH(QString, variable);
+    QFETCH(QString, userValue);
     MarovineProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(shaderSwitch);
-    if (!userShaderSwitch.isNull())
-        env.insert(shaderSwitch, userShaderSwitch);
+    env.remove(variable);
+    if (!userValue.isNull())
+        env.insert(variable, userValue);
     program.process().setProcessEnvironment(env);
     startAndWaitForPage(program);
     QVERIFY(program.focusMainWindow());
@@ -115,8 +123,8 @@ void TestExecutable::escapeEndsALoopingPageWithZero()
     QCOMPARE(filesUnder(program.homePath()), QStringList());
     const QProcessEnvironment browserEnv = program.defaultBrowserEnvironment();
     QVERIFY(browserEnv.contains(u"PATH"_s));
-    QCOMPARE(browserEnv.contains(shaderSwitch), !userShaderSwitch.isNull());
-    QCOMPARE(browserEnv.value(shaderSwitch, QString()), userShaderSwitch);
+    QCOMPARE(browserEnv.contains(variable), !userValue.isNull());
+    QCOMPARE(browserEnv.value(variable, QString()), userValue);
 }
 
 void TestExecutable::takesNoOptions()

@@ -77,7 +77,16 @@ void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()
     QVERIFY(program.xdotool({ u"windowsize"_s, window, u"600"_s, u"400"_s }));
     QVERIFY2(QTest::qWaitFor(covers, 10000), qPrintable(describe()));
 
+    // Alt+F4 is the window manager's, for the window it has made active.
     QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, window }));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return FramedDisplay::output(u"xdotool"_s, { u"getactivewindow"_s })
+                                        .trimmed()
+                                 == window;
+                     },
+                     10000),
+             "the window manager did not make the main window active");
     QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
     QVERIFY2(program.waitForExit(20000), "Alt+F4 did not end the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -9,6 +9,7 @@
 #include "fakebrowserengine.h"
 #include "testmain.h"
 
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,6 +52,28 @@ private:
     QEvent::Type m_type;
 };
 
+// Titles of the bar drawn in the highlight colour, from a picture of the bar as it is on screen.
+QList<int> highlightedTitles(QMenuBar *bar)
+{
+    const QImage picture = bar->grab().toImage();
+    const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+    const qreal ratio = picture.devicePixelRatio();
+    QList<int> titles;
+    const QList<QAction *> actions = bar->actions();
+    for (int index = 0; index < actions.size(); ++index) {
+        const QRect rect = bar->actionGeometry(actions.at(index));
+        int lit = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                lit += picture.pixel(QPoint(x, y) * ratio) == highlight;
+        }
+        // Most of the title's box: its text is drawn over the highlight.
+        if (lit > rect.width() * rect.height() / 2)
+            titles.append(index);
+    }
+    return titles;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -67,6 +90,7 @@ private Q_SLOTS:
     void keyRule_data();
     void keyRule();
     void escapeInTheMenuBarLeavesTheMenus();
+    void keyboardModeShowsTheCurrentTitle();
     void everyClosePathOpensMakerPageOnce_data();
     void everyClosePathOpensMakerPageOnce();
     void scheduleDestroyReturnsFirst();
@@ -172,6 +196,11 @@ void TestMainWindow::keyRule_data()
     QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
     QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false;
     QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("context-menu key")
+            << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("page's access key")
+            << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
 }
 
 void TestMainWindow::keyRule()
@@ -227,6 +256,43 @@ void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
     QTest::keyClick(m_log->view, Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
     QCOMPARE(m_browser->opened().size(), 1);
+}
+
+void TestMainWindow::keyboardModeShowsTheCurrentTitle()
+{
+    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->panel()->setFocus();
+    QTRY_VERIFY(m_log->view->hasFocus());
+    QMenuBar *bar = window->menuBar();
+    const int last = int(bar->actions().size()) - 1;
+    QCOMPARE(highlightedTitles(bar), QList<int>());
+
+    QTest::keyClick(m_log->view, Qt::Key_Alt);
+    QTRY_VERIFY(bar->hasFocus());
+    QTRY_COMPARE(highlightedTitles(bar), QList<int> { 0 });
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTRY_COMPARE(highlightedTitles(bar), QList<int> { 1 });
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTRY_COMPARE(highlightedTitles(bar), QList<int> { last });
+
+    // Into the menu and back out with Esc: the bar is under the keyboard again, on that title.
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(bar->hasFocus());
+    QTRY_COMPARE(highlightedTitles(bar), QList<int> { last });
+
+    // Leaving the bar takes the highlight with it.
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_VERIFY(m_log->view->hasFocus());
+    QTRY_COMPARE(highlightedTitles(bar), QList<int>());
+    QVERIFY(window);
+    delete window.data();
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
@@ -308,7 +374,7 @@ void TestMainWindow::engineFailureEndsWithMinusOne()
         }
     });
     QCOMPARE(runMarovine(settings, FakeBrowserEngine::factory(m_log, false)), -1);
-    QVERIFY(!boxText.isEmpty());
+    QCOMPARE(boxText, u"无法加载主窗口：无法创建浏览器。"_s);
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QVERIFY(!mainWindowShown);
     QVERIFY(m_browser->opened().isEmpty());

@@ -167,17 +167,27 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
     }
     // Mapped and maximized, the window takes a click into its page, which gives the page the
     // keyboard as it would a user's. A click before that could land beside the window.
+    // Drawn at the maximized size: the compositor's configure, then a frame of the window's own.
+    const QString xdgSurface =
+            log.find(u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
+    const QString surface = log.find(
+            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(xdgSurface));
     const QString maximized = u"xdg_toplevel@%1\\.configure\\(%2, "_s.arg(main).arg(outputWidth);
-    if (!QTest::qWaitFor(
+    const QString keyboardEnters = u"wl_keyboard@\\d+\\.enter\\("_s;
+    if (surface.isEmpty()
+        || !QTest::qWaitFor(
                 [&] {
-                    return log.count(maximized) > 0
-                            && log.count(u"wl_keyboard@\\d+\\.enter\\("_s) > 0;
+                    return log.saidSince(maximized, u"wl_surface@%1\\.commit\\(\\)"_s.arg(surface))
+                            && log.count(keyboardEnters) > 0;
                 },
                 10000)) {
-        qWarning("the main window was not mapped maximized");
+        qWarning("the main window was not drawn maximized with the keyboard");
         return {};
     }
-    m_desktop.xdotool({ u"mousemove"_s, u"640"_s, u"500"_s, u"click"_s, u"1"_s });
+    if (!m_desktop.xdotool({ u"mousemove"_s, u"640"_s, u"500"_s, u"click"_s, u"1"_s })) {
+        qWarning("no click");
+        return {};
+    }
     return main;
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "browser/browserpanel.h"
 #include "browser/webengineadapter.h"
 #include "defaultbrowserrecorder.h"
@@ -12,7 +13,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -51,7 +55,7 @@ window.space_addItem = function () {
 document.cookie = 'login=yes; path=/';
 </script></head>
 <body>
-<input id="first" autofocus><input id="second">
+<input id="first" autofocus><input id="second" accesskey="s">
 <a id="popup" href="/other.html" target="_blank">open</a>
 </body></html>)");
 
@@ -99,6 +103,8 @@ private Q_SLOTS:
     void textSizeLevels();
     void offlineKeepsRequestsHome();
     void invalidCertificateIsRefused();
+    void contextMenuSpeaksTheLocale_data();
+    void contextMenuSpeaksTheLocale();
 
     void mainWindowKeysInThePage();
     void escapeClosesWhileThePageLoops();
@@ -131,6 +137,11 @@ void TestWebEngine::cleanup()
 {
     m_host.reset();
     m_panel = nullptr;
+    const QList<QTranslator *> translators = qApp->findChildren<QTranslator *>();
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 void TestWebEngine::createPanel(const QString &path)
@@ -367,6 +378,45 @@ void TestWebEngine::invalidCertificateIsRefused()
     QCOMPARE(requests, 1);
 }
 
+void TestWebEngine::contextMenuSpeaksTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China)
+                             << QStringList { u"后退"_s, u"前进"_s, u"重新加载"_s };
+    QTest::newRow("C") << QLocale::c() << QStringList { u"Back"_s, u"Forward"_s, u"Reload"_s };
+}
+
+void TestWebEngine::contextMenuSpeaksTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, entries);
+
+    installQtTranslations(locale);
+    createPanel(u"/other.html"_s);
+    QWebEngineView *view = viewOf(m_panel);
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QTRY_VERIFY(view->focusProxy());
+    // A click that comes before the page takes input is lost: click again after a while.
+    QMenu *menu = nullptr;
+    for (int attempt = 0; !menu && attempt < 10; ++attempt) {
+        QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
+        menu = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000)
+                ? qobject_cast<QMenu *>(QApplication::activePopupWidget())
+                : nullptr;
+    }
+    QVERIFY2(menu, "no context menu");
+    QStringList shown;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions) {
+        if (!action->isSeparator())
+            shown.append(action->text().remove(u'&'));
+    }
+    menu->close();
+    for (const QString &entry : std::as_const(entries))
+        QVERIFY2(shown.contains(entry), qPrintable(shown.join(u", "_s)));
+}
+
 void TestWebEngine::mainWindowKeysInThePage()
 {
     DefaultBrowserRecorder browser;
@@ -394,6 +444,19 @@ void TestWebEngine::mainWindowKeysInThePage()
             evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
             u"abc"_s, loadTimeout);
     QCOMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"first"_s);
+
+    // The arrow keys move in the field, the page's access key reaches its field and the
+    // context-menu key opens the page's menu.
+    QTest::keyClick(page, Qt::Key_Left);
+    QTest::keyClicks(page, u"x"_s);
+    QTRY_COMPARE(evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
+                 u"abxc"_s);
+    QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"second"_s);
+    QTest::keyClick(page, Qt::Key_Menu);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
     QVERIFY(window);
 
     QTest::keyClick(page, Qt::Key_Escape);

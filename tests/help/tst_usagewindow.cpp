@@ -6,6 +6,7 @@
 #include "modalprobe.h"
 #include "testmain.h"
 
+#include <QAccessible>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -367,7 +368,13 @@ void TestUsageWindow::labelShowsTheFourLinesAsWritten()
         shown.setPlainText(window.label()->text());
     else
         shown.setHtml(window.label()->text());
-    QCOMPARE(shown.toPlainText(), QString(usageText()).replace(u"\r\n"_s, u"\n"_s));
+    const QString asWritten = QString(usageText()).replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(shown.toPlainText(), asWritten);
+    // As a screen reader gets it: the same lines, with no breaks where the label wraps.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.label());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), asWritten);
 
     // And as it is drawn: four lines of ink, an empty line between each two, the first at the
     // label's top-left corner and the last inside the label, not cut off by its bottom edge.
