@@ -75,7 +75,9 @@ void TestAccessibility::pageReachesAScreenReader()
             30000);
     QVERIFY(!AccessibilityBus::findNode(document, u"heading"_s, u"QQ空间登录"_s).isEmpty());
     QVERIFY(!AccessibilityBus::findNode(document, u"link"_s, u"忘记密码"_s).isEmpty());
-    QVERIFY(!AccessibilityBus::findNode(document, u"push button"_s, u"登录"_s).isEmpty());
+    // "push button" in the roles of Qt 6.4's bridge, "button" in those of later ones.
+    QVERIFY(!AccessibilityBus::findNode(document, u"push button"_s, u"登录"_s).isEmpty()
+            || !AccessibilityBus::findNode(document, u"button"_s, u"登录"_s).isEmpty());
     // A text field: "text" in the roles of Qt 6.4's bridge, "entry" in those of some later ones.
     QString fieldRole = u"text"_s;
     QJsonObject account = AccessibilityBus::findNode(document, fieldRole, u"帐号"_s);

@@ -28,6 +28,9 @@ QProcessEnvironment desktopIn(const QString &lang, const AccessibilityBus &bus)
 }
 
 // Names of the nodes of these roles under node, in tree order.
+// "push button" in the roles of Qt 6.4's bridge, "button" in those of later ones.
+const QStringList buttonRoles { u"push button"_s, u"button"_s };
+
 QStringList namesOf(const QJsonObject &node, const QStringList &roles)
 {
     QStringList names;
@@ -101,10 +104,10 @@ void TestTranslations::errorBox()
     QJsonObject shown;
     QTRY_VERIFY_WITH_TIMEOUT(
             !namesOf(shown = window(bus.tree(u"Marovine"_s), u"alert"_s, u"Marovine"_s),
-                     { u"push button"_s })
+                     buttonRoles)
                      .isEmpty(),
             20000);
-    QCOMPARE(namesOf(shown, { u"push button"_s }), QStringList { button });
+    QCOMPARE(namesOf(shown, buttonRoles), QStringList { button });
     QStringList labels = namesOf(shown, { u"label"_s });
     labels.removeAll(QString());
     QCOMPARE(labels, QStringList { u"无法加载主窗口：无法创建浏览器。"_s });
@@ -142,10 +145,10 @@ void TestTranslations::noticeBox()
     QJsonObject notice;
     QTRY_VERIFY_WITH_TIMEOUT(
             !namesOf(notice = window(bus.tree(u"Marovine"_s), u"alert"_s, u"温馨提示:"_s),
-                     { u"push button"_s })
+                     buttonRoles)
                      .isEmpty(),
             20000);
-    QCOMPARE(namesOf(notice, { u"push button"_s }), QStringList { button });
+    QCOMPARE(namesOf(notice, buttonRoles), QStringList { button });
 
     QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
     QTRY_VERIFY(window(bus.tree(u"Marovine"_s), u"alert"_s, u"温馨提示:"_s).isEmpty());
