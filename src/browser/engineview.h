@@ -8,14 +8,15 @@
 
 #include <functional>
 
-// A view that hands a page's request for a new window to whoever opened it. Without this,
-// Qt WebEngine drops the request and the link does nothing.
+// A view that hands a page's request for a new window to whoever opened it (without this,
+// Qt WebEngine drops the request and the link does nothing), and tells its page when the user
+// clicks or types in it.
 class EngineView : public QWebEngineView
 {
     Q_OBJECT
 
 public:
-    using WindowOpener = std::function<QWebEngineView *()>;
+    using WindowOpener = std::function<QWebEngineView *(EngineView *opener)>;
 
     explicit EngineView(QWidget *parent = nullptr);
 
@@ -23,8 +24,12 @@ public:
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void noteInput(const QEvent *event);
+
     WindowOpener m_opener;
 };
 
