@@ -4,8 +4,13 @@
 #include "pagedialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace {
@@ -48,6 +53,23 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     dialog->hide();
     dialog->deleteLater();
     return result;
+}
+
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent)
+{
+#ifdef Q_OS_UNIX
+    // Writes to a path below a device fail quietly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+    auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
 }
 
 bool pageDialogsRunning()

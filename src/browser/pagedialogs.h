@@ -10,6 +10,8 @@
 
 QT_BEGIN_NAMESPACE
 class QDialog;
+class QFileDialog;
+class QString;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -28,6 +30,13 @@ QList<QDialog *> openPageDialogs();
 // Whether a page dialog is waiting: the engine is then somewhere below, inside a call of its own,
 // and its pages must not be deleted yet.
 bool pageDialogsRunning();
+// A dialog that asks where to save fileName, starting in the user's download folder if there is
+// one (it is not made) and in the home folder otherwise. Qt's file dialog keeps the folders it
+// visited in a settings file of the user's; the program keeps no settings, so from the first
+// of these dialogs on, settings of the user's scope go nowhere.
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent);
+
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();
 

@@ -90,13 +90,18 @@ private:
     QList<QPointer<QDialog>> m_seen;
 };
 
+// What is in a home folder, less the address of a session bus that D-Bus starts there when the
+// session has none (the test display has none; a desktop session has one).
 QStringList filesUnder(const QString &path)
 {
     QStringList files;
     QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.startsWith(path + u"/.dbus"_s))
+            files.append(file);
+    }
     files.sort();
     return files;
 }
@@ -612,7 +617,8 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
         QTest::qWait(500);
         QCOMPARE(filesUnder(chosenFolder.path()), QStringList());
     }
-    QCOMPARE(filesUnder(m_home.path()), homeBefore);
+    const QStringList homeAfter = filesUnder(m_home.path());
+    QVERIFY2(homeAfter == homeBefore, qPrintable(homeAfter.join(u' ')));
 }
 
 void TestHostilePages::signInAsks_data()
