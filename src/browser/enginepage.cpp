@@ -285,17 +285,11 @@ void EnginePage::savePage()
     QWidget *page = view();
     if (!page || m_closing)
         return;
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     QString name = title().simplified().remove(u'/');
     if (name.isEmpty())
         name = QStringLiteral("网页");
-    auto *dialog = new QFileDialog(page->window(), QStringLiteral("保存网页"),
-                                   QDir(folder).filePath(name + QStringLiteral(".html")),
-                                   QStringLiteral("网页 (*.html *.htm)"));
-    dialog->setObjectName(QStringLiteral("saveDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存网页"), name + QStringLiteral(".html"),
+                                         QStringLiteral("网页 (*.html *.htm)"), page->window());
     const QPointer<EnginePage> alive(this);
     const QPointer<QFileDialog> answered(dialog);
     if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)

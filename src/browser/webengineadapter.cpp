@@ -199,14 +199,8 @@ void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
-    // The download folder is where the dialog starts, if there is one; it is not made.
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
-    auto *dialog = new QFileDialog(view->window(), QStringLiteral("保存文件"),
-                                   QDir(folder).filePath(download->downloadFileName()));
-    dialog->setObjectName(QStringLiteral("saveDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), download->downloadFileName(),
+                                         QString(), view->window());
     const QPointer<QWebEngineDownloadRequest> alive(download);
     const QPointer<QFileDialog> answered(dialog);
     const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
