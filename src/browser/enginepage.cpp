@@ -25,6 +25,9 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineView>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+#include <QWebEngineDesktopMediaRequest>
+#endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
@@ -119,6 +122,10 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 #endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(this, &QWebEnginePage::desktopMediaRequested, this,
+            [](const QWebEngineDesktopMediaRequest &request) { request.cancel(); });
+#endif
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     // The engine can crash at exit once a page has been granted access to files of the user's
@@ -211,8 +218,13 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
                     this, [this, url] { askToOpenElsewhere(url); }, Qt::QueuedConnection);
         return false;
     }
-    if (isMainFrame && url.scheme() != QLatin1String("data"))
+    if (isMainFrame && url.scheme() != QLatin1String("data")) {
         m_showingStoppedPage = false;
+        // Where the user goes next starts a fresh count; where the page goes by itself does not,
+        // or a page could go round for ever by moving on after each death.
+        if (m_actions.activatedJustNow())
+            m_quickReloads = 0;
+    }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -441,14 +442,18 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus()
     QWebEngineView *view = viewOf(m_panel);
     m_host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
-    evaluate(page, u"document.getElementById('password').focus()"_s);
     QTRY_VERIFY(view->focusProxy());
     view->focusProxy()->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(page, u"document.hasFocus() && document.activeElement.id"_s).toString(),
+            u"password"_s, loadTimeout);
+    // Typed on the display, as a user types: each key goes wherever the keyboard focus is then.
     const QString typed = u"abcdefghijklmnopqrstuvwx"_s;
-    for (const QChar c : typed) {
-        QTest::keyClick(view->focusProxy(), c.toLatin1());
-        QTest::qWait(20);
-    }
+    QProcess typist;
+    typist.start(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"40"_s, typed });
+    QVERIFY(typist.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(typist.state(), QProcess::NotRunning, loadTimeout);
+    QCOMPARE(typist.exitCode(), 0);
     // A key press counts as the user's action, so the timer's window may open, but it is not
     // the user's doing: it opens behind, without the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), 1, loadTimeout);
