@@ -10,7 +10,6 @@
 #include "pagewindow.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>

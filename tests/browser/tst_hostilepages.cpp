@@ -292,14 +292,12 @@ QWebEnginePage *TestHostilePages::createPanel(const QString &path)
 void TestHostilePages::pageWindowPlacement_data()
 {
     QTest::addColumn<QRect>("requested");
-    const QRect available(0, 0, 1024, 740);
     QTest::newRow("no wish") << QRect();
     QTest::newRow("over the whole display") << QRect(0, 0, 1024, 768);
     QTest::newRow("frame pushed above the display") << QRect(-10, -30, 1044, 800);
     QTest::newRow("far off to the bottom right") << QRect(5000, 5000, 300, 200);
     QTest::newRow("tiny") << QRect(100, 100, 1, 1);
-    QTest::newRow("a modest one") << QRect(100, 100, 400, 300);
-    Q_UNUSED(available);
+    QTest::newRow("a modest one, kept as it is") << QRect(100, 100, 400, 300);
 }
 
 void TestHostilePages::pageWindowPlacement()
