@@ -30,8 +30,9 @@
 #include <QWebEnginePermission>
 #endif
 
-// Off by default: a page can write to its console as fast as it likes, and desktop sessions keep
-// a program's standard error on disk.
+// A page can write to its console as fast as it likes, and desktop sessions keep a program's
+// standard error on disk: its messages go out at debug and info level, which this category leaves
+// off unless the logging rules turn them on.
 Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 
 namespace {

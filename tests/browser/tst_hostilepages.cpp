@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -131,6 +132,12 @@ window.done = 0;
 setTimeout(function () { for (let i = 0; i < 5; ++i) { alert('number ' + i); ++window.done; } }, 0);
 </script></body></html>)");
 
+const QByteArray leavingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>leaving</title></head><body>
+<div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
+<script>window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };</script>
+</body></html>)");
+
 const QByteArray popupPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>popups</title></head><body>
 <button id="flood" onclick="for (let i = 0; i < 50; ++i) window.open('/other.html?' + i);"
@@ -207,6 +214,7 @@ private Q_SLOTS:
     void dialogLoopLetsTheWindowClose_data();
     void dialogLoopLetsTheWindowClose();
     void dialogsInQuickSuccessionCanBeStopped();
+    void leavePageQuestionInTheProgramsWords();
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
     void disguisedPopupShowsItsFrameAndHost();
@@ -247,6 +255,7 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/alertloop.html"_s, alertLoopPage);
     m_server.addPage(u"/five.html"_s, fiveAlertsPage);
     m_server.addPage(u"/popups.html"_s, popupPage);
+    m_server.addPage(u"/leaving.html"_s, leavingPage);
     m_server.addPage(u"/disguise.html"_s, disguisePage);
     m_server.addPage(u"/disguised.html"_s,
                      QByteArrayLiteral("<title>Marovine | https://maker.example.org/</title>x"));
@@ -380,6 +389,27 @@ void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), 5, loadTimeout);
     QCOMPARE(offered, (QList<bool> { false, false, true }));
     QVERIFY(openPageDialogs().isEmpty());
+}
+
+void TestHostilePages::leavePageQuestionInTheProgramsWords()
+{
+    QWebEnginePage *page = createPanel(u"/leaving.html"_s);
+    QVERIFY(page);
+    // The engine asks only on a page the user has done something with.
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, centreOf(page, u"here"_s));
+    QTRY_VERIFY(evaluate(page, u"navigator.userActivation.hasBeenActive"_s).toBool());
+    QString asked;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        if (const auto *label = dialog->findChild<QLabel *>(u"message"_s))
+            asked = label->text();
+        dialog->reject();
+    });
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QCOMPARE(asked, u"要离开此页吗？您所做的更改可能不会保存。"_s);
+    // Staying was the answer.
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
 }
 
 void TestHostilePages::popupsOnlyFromAnAction_data()
