@@ -7,6 +7,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 EngineView::EngineView(QWidget *parent) : QWebEngineView(parent) { }
 
@@ -16,8 +17,21 @@ QWebEngineView *EngineView::createWindow(QWebEnginePage::WebWindowType type)
     return m_opener ? m_opener(this) : nullptr;
 }
 
+void EngineView::giveActivationBackTo(QWidget *window, int forMs)
+{
+    m_activationOwner = window;
+    m_activationGuard.setRemainingTime(forMs);
+}
+
 bool EngineView::event(QEvent *event)
 {
+    if (event->type() == QEvent::WindowActivate && m_activationOwner
+        && !m_activationGuard.hasExpired()) {
+        QTimer::singleShot(0, m_activationOwner.data(), [owner = m_activationOwner] {
+            if (owner)
+                owner->activateWindow();
+        });
+    }
     // The page's input goes to a child widget the engine makes (again after a renderer died).
     if (event->type() == QEvent::ChildAdded) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())

@@ -4,6 +4,8 @@
 #ifndef ENGINEVIEW_H
 #define ENGINEVIEW_H
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include <functional>
@@ -22,6 +24,11 @@ public:
 
     void setWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
 
+    // For a window that opened without the user asking: for the first moment, when it becomes
+    // the active window anyway (the engine focuses a new page's window itself), the keyboard goes
+    // back to the window the user was in.
+    void giveActivationBackTo(QWidget *window, int forMs);
+
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
     bool event(QEvent *event) override;
@@ -31,6 +38,8 @@ private:
     void noteInput(const QEvent *event);
 
     WindowOpener m_opener;
+    QPointer<QWidget> m_activationOwner;
+    QDeadlineTimer m_activationGuard;
 };
 
 #endif // ENGINEVIEW_H

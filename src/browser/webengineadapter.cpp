@@ -171,6 +171,8 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Typing goes on where the user was typing unless the user asked for the window.
     window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
+    if (!focusMayMove)
+        window->giveActivationBackTo(opener->window(), 2000);
     window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
     const auto caption = [window, page] {

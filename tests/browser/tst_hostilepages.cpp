@@ -108,9 +108,16 @@ QStringList filesUnder(const QString &path)
     return files;
 }
 
-// Where a left click on the element lands, in the coordinates of the page's input widget.
+// Where a left click on the element lands, in the coordinates of the page's input widget; once
+// the page has been painted twice, since the engine drops input that comes before.
 QPoint centreOf(QWebEnginePage *page, const QString &id)
 {
+    const QString painted = u"if (!window.paintWatch) { window.paintWatch = true;"
+                            " requestAnimationFrame(function () { requestAnimationFrame("
+                            " function () { window.painted = true; }); }); }"
+                            " window.painted === true"_s;
+    if (!QTest::qWaitFor([&] { return evaluate(page, painted).toBool(); }, loadTimeout))
+        return QPoint();
     const QVariantList box =
             evaluate(page,
                      u"(function () { const r = document.getElementById('%1')"
