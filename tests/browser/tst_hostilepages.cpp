@@ -167,7 +167,8 @@ const QByteArray typingPage = QByteArrayLiteral(R"(<!doctype html>
 <input id="password" type="password" autofocus>
 <script>
 document.getElementById('password').addEventListener('keydown', function () {
-    setTimeout(function () { window.open('/other.html'); }, 150);
+    if (location.search !== '?alone')
+        setTimeout(function () { window.open('/other.html'); }, 150);
 }, { once: true });
 </script></body></html>)");
 
@@ -225,6 +226,7 @@ private Q_SLOTS:
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
     void disguisedPopupShowsItsFrameAndHost();
+    void popupAfterTypingLeavesTheFocus_data();
     void popupAfterTypingLeavesTheFocus();
     void crashLoopEnds_data();
     void crashLoopEnds();
@@ -470,9 +472,19 @@ void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
     QVERIFY(!(opened->windowFlags() & Qt::FramelessWindowHint));
 }
 
+void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("the page opens a window after the first key") << u"/typing.html"_s << 1;
+    QTest::newRow("the same typing with no window") << u"/typing.html?alone"_s << 0;
+}
+
 void TestHostilePages::popupAfterTypingLeavesTheFocus()
 {
-    QWebEnginePage *page = createPanel(u"/typing.html"_s);
+    QFETCH(QString, path);
+    QFETCH(int, windows);
+    QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
     QWebEngineView *view = viewOf(m_panel);
     m_host->activateWindow();
@@ -491,8 +503,9 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus()
     QCOMPARE(typist.exitCode(), 0);
     // A key press counts as the user's action, so the timer's window may open, but it is not
     // the user's doing: it opens behind, without the keyboard.
-    QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), 1, loadTimeout);
-    QVERIFY(pageOpenedWindows().first()->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), windows, loadTimeout);
+    if (windows > 0)
+        QVERIFY(pageOpenedWindows().first()->testAttribute(Qt::WA_ShowWithoutActivating));
     QTRY_COMPARE_WITH_TIMEOUT(
             evaluate(page, u"document.getElementById('password').value"_s).toString(), typed,
             loadTimeout);
