@@ -47,7 +47,6 @@ class TestHostileExecutable : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
 
     void consoleFloodStaysOutOfStandardError();
@@ -58,23 +57,20 @@ private Q_SLOTS:
 private:
     void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
     void expectNormalEnd(MarovineProcess &program);
-
-    LocalServer m_server { MarovineProcess::spacePort() };
 };
-
-void TestHostileExecutable::initTestCase()
-{
-    QVERIFY2(m_server.isListening(), "the test build's page port is taken");
-    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-}
 
 void TestHostileExecutable::startAndWaitForPage(MarovineProcess &program, const QByteArray &page)
 {
-    m_server.addPage(MarovineProcess::spaceHomeUrl().path(), page);
-    QSignalSpy requests(&m_server, &LocalServer::requested);
+    LocalServer &server = program.server();
+    server.addPage(program.spaceHomeUrl().path(), page);
+    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    QSignalSpy requests(&server, &LocalServer::requested);
     QVERIFY(program.start());
-    QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY(!program.waitForMainWindow(startTimeout).isEmpty());
+    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
+                              qPrintable(u"the page did not load: "_s + program.describe()),
+                              startTimeout);
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
 }
 
 void TestHostileExecutable::expectNormalEnd(MarovineProcess &program)
