@@ -162,14 +162,22 @@ window.disguise = function () {
 };
 </script></body></html>)");
 
+// Armed once the keyboard is known to reach the field: the first key after that opens a window a
+// moment later, from a timer.
 const QByteArray typingPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>typing</title></head><body>
 <input id="password" type="password" autofocus>
 <script>
-document.getElementById('password').addEventListener('keydown', function () {
+const field = document.getElementById('password');
+let armed = false;
+window.arm = function () { field.value = ''; armed = true; return true; };
+field.addEventListener('keydown', function () {
+    if (!armed)
+        return;
+    armed = false;
     if (location.search !== '?alone')
         setTimeout(function () { window.open('/other.html'); }, 150);
-}, { once: true });
+});
 </script></body></html>)");
 
 const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
@@ -495,20 +503,29 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus()
             evaluate(page, u"document.hasFocus() && document.activeElement.id"_s).toString(),
             u"password"_s, loadTimeout);
     // Typed on the display, as a user types: each key goes wherever the keyboard focus is then.
+    const auto type = [](const QString &text) {
+        QProcess typist;
+        typist.start(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"40"_s, text });
+        // The engine answers on this thread: wait without blocking it.
+        return typist.waitForStarted()
+                && QTest::qWaitFor([&] { return typist.state() == QProcess::NotRunning; },
+                                   loadTimeout)
+                && typist.exitCode() == 0;
+    };
+    // Some engines drop the first keys after a page has shown; type until one arrives.
+    const QString fieldValue = u"document.getElementById('password').value"_s;
+    QVERIFY(QTest::qWaitFor(
+            [&] { return type(u"z"_s) && !evaluate(page, fieldValue).toString().isEmpty(); },
+            loadTimeout));
+    QCOMPARE(evaluate(page, u"window.arm()"_s).toBool(), true);
     const QString typed = u"abcdefghijklmnopqrstuvwx"_s;
-    QProcess typist;
-    typist.start(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"40"_s, typed });
-    QVERIFY(typist.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(typist.state(), QProcess::NotRunning, loadTimeout);
-    QCOMPARE(typist.exitCode(), 0);
+    QVERIFY(type(typed));
     // A key press counts as the user's action, so the timer's window may open, but it is not
     // the user's doing: it opens behind, without the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), windows, loadTimeout);
     if (windows > 0)
         QVERIFY(pageOpenedWindows().first()->testAttribute(Qt::WA_ShowWithoutActivating));
-    QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(page, u"document.getElementById('password').value"_s).toString(), typed,
-            loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, fieldValue).toString(), typed, loadTimeout);
     QCOMPARE(QApplication::activeWindow(), m_host.get());
 }
 
