@@ -4,15 +4,24 @@
 #ifndef ENGINEPAGE_H
 #define ENGINEPAGE_H
 
+#include "useractionclock.h"
+
+#include <QElapsedTimer>
+#include <QSet>
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
+class QAuthenticator;
 class QWebEngineProfile;
+class QWidget;
 QT_END_NAMESPACE
 
-// A page of the program's profile. Silent keeps the page's own alert, confirm and prompt boxes
-// from showing; a renderer that dies brings the page back instead of leaving it blank, since the
-// program has no address bar or reload button to recover with.
+// A page of the program's profile, with the answers a careful browser gives where the engine's
+// own would let a page take the program over: its dialogs belong to its window and can be
+// stopped, windows and other programs only follow the user's action, its console stays out of
+// the program's output, sign-in asks, permission requests are refused at once, and a renderer
+// that keeps dying ends on a page of the program's own instead of being restarted for ever.
+// Silent keeps the page's own alert, confirm and prompt boxes from showing.
 class EnginePage : public QWebEnginePage
 {
     Q_OBJECT
@@ -22,17 +31,58 @@ public:
 
     void setSilent(bool silent) { m_silent = silent; }
 
+    // Reloads after a renderer died soon after its page loaded, at most this many in a row.
+    static constexpr int maxQuickReloads = 3;
+    // How long a page must have been shown for its renderer's death to count as "after a long
+    // while" (a test makes it short).
+    void setSteadyAfter(int ms) { m_steadyAfterMs = ms; }
+
+    void noteUserAction(UserActionClock::Kind kind) { m_actions.note(kind); }
+    UserActionClock &userActions() { return m_actions; }
+
+    // The page is on its way out: it shows nothing more and answers every question with no.
+    void setClosing() { m_closing = true; }
+
+    void triggerAction(WebAction action, bool checked = false) override;
+
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                           const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceID) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
 
 private:
+    bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
+                   const QString &defaultValue, QString *result);
+    void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
+    void askToOpenElsewhere(const QUrl &url);
+    void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
+    void showStoppedPage(const QUrl &address);
+    QWidget *view() const;
 
     bool m_silent = false;
+    bool m_closing = false;
+    UserActionClock m_actions;
+
+    // Dialogs in quick succession, and the origins that may show no more.
+    QElapsedTimer m_lastDialogEnded;
+    int m_quickDialogs = 0;
+    QSet<QString> m_suppressedOrigins;
+
+    // Renderer deaths: a reload is under way and the page is not back yet; reloads in a row for
+    // deaths soon after loading; how long the page has been shown.
     bool m_recovering = false;
+    bool m_showingStoppedPage = false;
+    int m_quickReloads = 0;
+    int m_steadyAfterMs = 30000;
+    QElapsedTimer m_shown;
+    QUrl m_recoveringUrl;
 };
 
 #endif // ENGINEPAGE_H

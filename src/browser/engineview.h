@@ -4,28 +4,42 @@
 #ifndef ENGINEVIEW_H
 #define ENGINEVIEW_H
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include <functional>
 
-// A view that hands a page's request for a new window to whoever opened it. Without this,
-// Qt WebEngine drops the request and the link does nothing.
+// A view that hands a page's request for a new window to whoever opened it (without this,
+// Qt WebEngine drops the request and the link does nothing), and tells its page when the user
+// clicks or types in it.
 class EngineView : public QWebEngineView
 {
     Q_OBJECT
 
 public:
-    using WindowOpener = std::function<QWebEngineView *()>;
+    using WindowOpener = std::function<QWebEngineView *(EngineView *opener)>;
 
     explicit EngineView(QWidget *parent = nullptr);
 
     void setWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
 
+    // For a window that opened without the user asking: for the first moment, when it becomes
+    // the active window anyway (the engine focuses a new page's window itself), the keyboard goes
+    // back to the window the user was in.
+    void giveActivationBackTo(QWidget *window, int forMs);
+
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void noteInput(const QEvent *event);
+
     WindowOpener m_opener;
+    QPointer<QWidget> m_activationOwner;
+    QDeadlineTimer m_activationGuard;
 };
 
 #endif // ENGINEVIEW_H

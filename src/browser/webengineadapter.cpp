@@ -6,13 +6,28 @@
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
+#include "pagedialogs.h"
+#include "pagewindow.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QRect>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include <memory>
+#include <utility>
 
 #include <array>
 
@@ -63,6 +78,36 @@ bool helperProcessFound()
 #endif
 }
 
+// The File System Access pickers, taken out of every frame before its scripts run: a page that
+// has used one leaves the engine to crash when the program ends.
+QWebEngineScript withoutFilePickers()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("withoutFilePickers"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(
+            "(function () {"
+            "  for (const name of ['showOpenFilePicker', 'showSaveFilePicker',"
+            "                      'showDirectoryPicker']) {"
+            "    delete Window.prototype[name];"
+            "    delete window[name];"
+            "  }"
+            "  if (typeof DataTransferItem !== 'undefined')"
+            "    delete DataTransferItem.prototype.getAsFileSystemHandle;"
+            "})();"));
+    return script;
+}
+
+QRect availableAreaFor(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 } // namespace
 
 std::unique_ptr<BrowserEngine> createWebEngine()
@@ -90,6 +135,12 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
         return false;
     // No storage name: off the record, nothing is written to disk.
     m_profile = new QWebEngineProfile;
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    m_profile->scripts()->insert(withoutFilePickers());
+    QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
+                     [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
     m_view->setGeometry(rect);
     m_view->show();
@@ -103,29 +154,67 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     page->setSilent(m_silent);
     page->setZoomFactor(m_zoomFactor);
     view->setPage(page);
-    view->setWindowOpener([this] { return openWindow(); });
+    view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
     return view;
 }
 
-QWebEngineView *WebEngineAdapter::openWindow()
+QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
 {
-    if (!m_profile)
+    auto *openerPage = opener ? qobject_cast<EnginePage *>(opener->page()) : nullptr;
+    // Only in the moment after a click, a key or a choice, and one window for each.
+    if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
+    const bool focusMayMove = openerPage->userActions().activatedJustNow();
+    const QRect available = availableAreaFor(opener->window());
+
     EngineView *window = makeView(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(1024, 768);
+    // Typing goes on where the user was typing unless the user asked for the window.
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
+    if (!focusMayMove)
+        window->giveActivationBackTo(opener->window(), 2000);
+    window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
+    const auto caption = [window, page] {
+        window->setWindowTitle(pageWindowCaption(page->title(), page->url()));
+    };
+    QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
+    QObject::connect(page, &QWebEnginePage::urlChanged, window, caption);
+    caption();
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
-    QObject::connect(page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
     QObject::connect(page, &QWebEnginePage::geometryChangeRequested, window,
-                     [window](const QRect &geometry) {
-                         if (!geometry.isEmpty())
-                             window->setGeometry(geometry);
+                     [window, available](const QRect &geometry) {
+                         window->setGeometry(placePageWindow(geometry, available));
                      });
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     window->show();
     return window;
+}
+
+void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
+{
+    QWidget *view = download->page() ? QWebEngineView::forPage(download->page()) : nullptr;
+    if (!view || !m_profile) {
+        download->cancel();
+        return;
+    }
+    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), download->downloadFileName(),
+                                         QString(), view->window());
+    const QPointer<QWebEngineDownloadRequest> alive(download);
+    const QPointer<QFileDialog> answered(dialog);
+    const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    if (!alive)
+        return;
+    const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
+    if (!accepted || chosen.isEmpty() || !m_profile) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(chosen.first());
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
 }
 
 void WebEngineAdapter::setOffline(bool offline)
@@ -165,7 +254,9 @@ void WebEngineAdapter::navigate(const QString &address)
     static constexpr QLatin1StringView scriptScheme("javascript:");
     if (address.startsWith(scriptScheme, Qt::CaseInsensitive)) {
         // Run in the page shown rather than loaded as an address: as a navigation, a script whose
-        // value is a string would replace the page, and the user's login with it.
+        // value is a string would replace the page, and the user's login with it. It is the user's
+        // choice from a menu, so a window it opens is the user's doing.
+        static_cast<EnginePage *>(m_view->page())->noteUserAction(UserActionClock::Choice);
         m_view->page()->runJavaScript(address.mid(scriptScheme.size()));
         return;
     }
@@ -186,12 +277,48 @@ void WebEngineAdapter::focusView()
 
 void WebEngineAdapter::release()
 {
-    // Pages must go before the profile they belong to.
-    for (const QPointer<EngineView> &window : std::as_const(m_windows))
-        delete window.data();
-    m_windows.clear();
-    delete m_view.data();
-    delete m_profile;
-    m_profile = nullptr;
+    QList<QPointer<EngineView>> views = std::exchange(m_windows, {});
+    views.append(m_view);
+    m_view.clear();
+    QWebEngineProfile *profile = std::exchange(m_profile, nullptr);
     m_interceptor = nullptr;
+
+    const auto teardown = [views, profile] {
+        // Pages must go before the profile they belong to.
+        for (const QPointer<EngineView> &view : views)
+            delete view.data();
+        delete profile;
+    };
+    if (!pageDialogsRunning()) {
+        teardown();
+        return;
+    }
+
+    // A page is waiting in one of its dialogs, deep inside a call of the engine's: deleting the
+    // page now would pull the engine's own state from under that call. The pages leave their
+    // windows now and go once the dialogs have returned, or when the event loop ends.
+    for (const QPointer<EngineView> &view : std::as_const(views)) {
+        if (!view)
+            continue;
+        if (auto *page = qobject_cast<EnginePage *>(view->page()))
+            page->setClosing();
+        view->hide();
+        view->setParent(nullptr);
+    }
+    rejectPageDialogs();
+    auto *waiting = new QTimer;
+    waiting->setInterval(10);
+    const auto done = std::make_shared<bool>(false);
+    const auto finish = [teardown, done, waiting] {
+        if (std::exchange(*done, true))
+            return;
+        teardown();
+        waiting->deleteLater();
+    };
+    QObject::connect(waiting, &QTimer::timeout, waiting, [finish] {
+        if (!pageDialogsRunning())
+            finish();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, waiting, finish);
+    waiting->start();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 QT_BEGIN_NAMESPACE
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 QT_END_NAMESPACE
@@ -39,7 +40,8 @@ public:
 
 private:
     EngineView *makeView(QWidget *parent);
-    QWebEngineView *openWindow();
+    QWebEngineView *openWindow(EngineView *opener);
+    void askWhereToSave(QWebEngineDownloadRequest *download);
 
     QWebEngineProfile *m_profile = nullptr;
     OfflineInterceptor *m_interceptor = nullptr;

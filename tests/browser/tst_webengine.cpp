@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "browser/browserpanel.h"
+#include "browser/pagedialogs.h"
 #include "browser/webengineadapter.h"
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
@@ -11,6 +12,7 @@
 #include "testmain.h"
 #include "toolrun.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -194,7 +196,8 @@ void TestWebEngine::newWindowOpensBesideThePanel()
     QWebEnginePage *page = viewOf(m_panel)->page();
     QVERIFY(!pageOpenedWindow());
 
-    evaluate(page, u"document.getElementById('popup').click()"_s);
+    // A link followed on a catalogue choice: the user's action, so the window may open.
+    m_panel->setUrl(u"javascript:document.getElementById('popup').click()"_s);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
     QWebEngineView *opened = pageOpenedWindow();
     QTRY_COMPARE_WITH_TIMEOUT(opened->url().path(), u"/other.html"_s, loadTimeout);
@@ -232,15 +235,15 @@ void TestWebEngine::deadRendererBringsThePageBack()
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.join(';')"_s).toString(),
                               u"2,5880,0,0,1,1,0"_s, loadTimeout);
 
-    // A renderer that dies again before the page is back is not restarted for ever.
-    // The page is held on its way back while its renderer dies once more.
+    // A renderer that dies again before the page is back is not restarted for ever: the panel
+    // says the page stopped. The page is held on its way back while its renderer dies once more.
     reloaded.clear();
     m_server.hold();
     Q_EMIT page->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/space.html"_s), loads + 2, loadTimeout);
     Q_EMIT page->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
     m_server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList { true }), loadTimeout);
     QCOMPARE(m_server.requests().count(u"/space.html"_s), loads + 2);
 }
 
@@ -269,11 +272,11 @@ void TestWebEngine::silentDecidesOverThePagesBoxes()
     QString shown;
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            shown = box->findChild<QLabel *>(u"qt_msgbox_label"_s)
-                    ? box->findChild<QLabel *>(u"qt_msgbox_label"_s)->text()
-                    : u"<box>"_s;
-            box->close();
+        const QList<QDialog *> dialogs = openPageDialogs();
+        if (!dialogs.isEmpty()) {
+            const auto *label = dialogs.last()->findChild<QLabel *>(u"message"_s);
+            shown = label ? label->text() : u"<box>"_s;
+            dialogs.last()->close();
         }
     });
     closer.start(50);
@@ -499,7 +502,7 @@ void TestWebEngine::teardownOfTheRealWindow()
     QSignalSpy loaded(viewOf(window->panel()), &QWebEngineView::loadFinished);
     window->showOverDisplay();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
-    evaluate(viewOf(window->panel())->page(), u"document.getElementById('popup').click()"_s);
+    window->panel()->setUrl(u"javascript:document.getElementById('popup').click()"_s);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
     const QPointer<QWebEngineView> opened = pageOpenedWindow();
     // The window goes with a page-opened window still open, before QApplication does.

@@ -13,8 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -216,9 +218,9 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable_data()
     QTest::addColumn<QString>("engineReport");
 
     QTest::newRow("no space_addItem")
-            << u"/without.html"_s << false << u"^Uncaught TypeError: .*space_addItem.*"_s;
+            << u"/without.html"_s << false << u": Uncaught TypeError: .*space_addItem.*"_s;
     QTest::newRow("space_addItem throws")
-            << u"/throwing.html"_s << true << u"^Uncaught Error: not logged in$"_s;
+            << u"/throwing.html"_s << true << u": Uncaught Error: not logged in$"_s;
 }
 
 void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
@@ -232,8 +234,11 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
     const DecorationItem &first = *catalogue().item(1, 2);
     const DecorationItem &second = *catalogue().item(8, 3);
 
-    // The engine reports the page's error in its own way; the program adds nothing to it.
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(engineReport));
+    // The engine reports the page's error to the page's console, which the program keeps in a
+    // logging category that is off unless turned on, as here; the program adds nothing to it.
+    QLoggingCategory::setFilterRules(u"marovine.page.console.info=true"_s);
+    const auto categoryOff = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(engineReport));
     chooseByMouse(1, 2);
     if (QTest::currentTestFailed())
         return;
@@ -243,7 +248,7 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
     // The next choice goes the usual way: to the same throwing function, or to one the page has
     // got meanwhile.
     if (throws)
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(engineReport));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(engineReport));
     else
         evaluate(u"window.space_addItem = function () {"
                  " window.calls.push(Array.prototype.slice.call(arguments)); }; true"_s);

@@ -5,19 +5,21 @@
 
 #include <QDesktopServices>
 
-namespace {
-const QString schemes[] = { QStringLiteral("http"), QStringLiteral("https") };
+DefaultBrowserRecorder::DefaultBrowserRecorder(QObject *parent)
+    : DefaultBrowserRecorder({ QStringLiteral("http"), QStringLiteral("https") }, parent)
+{
 }
 
-DefaultBrowserRecorder::DefaultBrowserRecorder(QObject *parent) : QObject(parent)
+DefaultBrowserRecorder::DefaultBrowserRecorder(const QStringList &schemes, QObject *parent)
+    : QObject(parent), m_schemes(schemes)
 {
-    for (const QString &scheme : schemes)
+    for (const QString &scheme : std::as_const(m_schemes))
         QDesktopServices::setUrlHandler(scheme, this, "open");
 }
 
 DefaultBrowserRecorder::~DefaultBrowserRecorder()
 {
-    for (const QString &scheme : schemes)
+    for (const QString &scheme : std::as_const(m_schemes))
         QDesktopServices::unsetUrlHandler(scheme);
 }
 

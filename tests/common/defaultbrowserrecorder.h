@@ -6,16 +6,19 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 // Stands in for the desktop's default browser while it lives: every address the program hands
-// to QDesktopServices::openUrl is recorded instead of opened.
+// to QDesktopServices::openUrl is recorded instead of opened. Other schemes than the web's can
+// be recorded too (mailto, for the desktop's mail program).
 class DefaultBrowserRecorder : public QObject
 {
     Q_OBJECT
 
 public:
     explicit DefaultBrowserRecorder(QObject *parent = nullptr);
+    explicit DefaultBrowserRecorder(const QStringList &schemes, QObject *parent = nullptr);
     ~DefaultBrowserRecorder() override;
 
     QList<QUrl> opened() const { return m_opened; }
@@ -25,6 +28,7 @@ public Q_SLOTS:
     void open(const QUrl &url);
 
 private:
+    QStringList m_schemes;
     QList<QUrl> m_opened;
 };
 

@@ -32,9 +32,14 @@ QUrl LocalServer::url(const QString &path) const
 }
 
 void LocalServer::addPage(const QString &path, const QByteArray &body,
-                          const QByteArray &contentType)
+                          const QByteArray &contentType, const QByteArray &extraHeaders)
 {
-    m_pages.insert(path, Page { body, contentType });
+    m_pages.insert(path, Page { body, contentType, extraHeaders, {} });
+}
+
+void LocalServer::requireCredentials(const QString &path, const QByteArray &userAndPassword)
+{
+    m_pages[path].credentials = userAndPassword;
 }
 
 void LocalServer::onNewConnection()
@@ -59,32 +64,42 @@ void LocalServer::onReadyRead(QTcpSocket *socket)
     Q_EMIT requested(target);
 
     if (m_holding) {
-        m_held.append({ socket, path });
+        m_held.append({ socket, path, request });
         return;
     }
-    answer(socket, path);
+    answer(socket, path, request);
 }
 
 void LocalServer::release()
 {
     m_holding = false;
     const auto held = std::exchange(m_held, {});
-    for (const auto &[socket, path] : held) {
-        if (socket)
-            answer(socket, path);
+    for (const Held &request : held) {
+        if (request.socket)
+            answer(request.socket, request.path, request.request);
     }
 }
 
-void LocalServer::answer(QTcpSocket *socket, const QString &path)
+void LocalServer::answer(QTcpSocket *socket, const QString &path, const QByteArray &request)
 {
     QByteArray response;
     const auto page = m_pages.constFind(path);
-    if (page == m_pages.cend()) {
+    const bool signedIn = page != m_pages.cend()
+            && (page->credentials.isEmpty()
+                || request.contains(QByteArray("\r\nAuthorization: Basic "
+                                               + page->credentials.toBase64() + "\r\n")));
+    if (page != m_pages.cend() && !signedIn) {
+        response = QByteArrayLiteral("HTTP/1.1 401 Unauthorized\r\n"
+                                     "WWW-Authenticate: Basic realm=\"space\"\r\n"
+                                     "Content-Type: text/html\r\nContent-Length: 24\r\n"
+                                     "Connection: close\r\n\r\n<title>refused</title>no");
+    } else if (page == m_pages.cend()) {
         response = QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n"
                                      "Content-Length: 9\r\nConnection: close\r\n\r\nnot found");
     } else {
         response = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: ") + page->contentType
-                + QByteArrayLiteral("\r\nCache-Control: no-store\r\nContent-Length: ")
+                + QByteArrayLiteral("\r\nCache-Control: no-store\r\n") + page->extraHeaders
+                + QByteArrayLiteral("Content-Length: ")
                 + QByteArray::number(page->body.size())
                 + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + page->body;
     }

@@ -32,7 +32,11 @@ public:
     QUrl url(const QString &path) const;
 
     void addPage(const QString &path, const QByteArray &body,
-                 const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+                 const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"),
+                 const QByteArray &extraHeaders = QByteArray());
+    // The page at path then answers 401 with a Basic challenge unless the request carries
+    // "user:password".
+    void requireCredentials(const QString &path, const QByteArray &userAndPassword);
     // While held, requests are taken and recorded but not answered; release() answers them.
     void hold() { m_holding = true; }
     void release();
@@ -48,17 +52,25 @@ private:
     {
         QByteArray body;
         QByteArray contentType;
+        QByteArray extraHeaders;
+        QByteArray credentials;
     };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const QString &path);
+    void answer(QTcpSocket *socket, const QString &path, const QByteArray &request);
 
     QTcpServer *m_server = nullptr;
     QHash<QString, Page> m_pages;
     QStringList m_requests;
     bool m_holding = false;
-    QList<QPair<QPointer<QTcpSocket>, QString>> m_held;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        QString path;
+        QByteArray request;
+    };
+    QList<Held> m_held;
 };
 
 #endif // LOCALSERVER_H

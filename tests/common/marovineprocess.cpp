@@ -67,6 +67,13 @@ QString MarovineProcess::binary()
     return QStringLiteral(MAROVINE_LOCALTEST_BINARY);
 }
 
+void MarovineProcess::captureErrorOutput()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    connect(&m_process, &QProcess::readyReadStandardError, this,
+            [this] { m_errorOutput += m_process.readAllStandardError(); });
+}
+
 bool MarovineProcess::start()
 {
     if (!m_server.isListening())

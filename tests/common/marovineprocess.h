@@ -45,6 +45,10 @@ public:
     // The test build of the program (a copy may be started instead: process().setProgram()).
     static QString binary();
 
+    // Keeps the program's standard error instead of passing it on; call before start().
+    void captureErrorOutput();
+    QByteArray errorOutput() const { return m_errorOutput; }
+
     bool start();
     // Waits until the main window is mapped; its X window id, or empty.
     QString waitForMainWindow(int timeoutMs = 30000);
@@ -93,6 +97,7 @@ private:
     LocalServer m_server;
     QProcess m_process;
     QString m_window;
+    QByteArray m_errorOutput;
 };
 
 #endif // MAROVINEPROCESS_H

@@ -1,0 +1,97 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "pagedialogs.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace {
+
+QList<QPointer<QDialog>> &runningDialogs()
+{
+    static QList<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+int runPageDialog(QDialog *dialog, QWidget *page)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    const QPointer<QDialog> guard(dialog);
+    const QPointer<QWidget> pageGuard(page);
+    const bool pageWasEnabled = page && page->isEnabled();
+    if (page)
+        page->setEnabled(false);
+
+    dialog->setWindowModality(Qt::NonModal);
+    runningDialogs().append(guard);
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    runningDialogs().removeAll(guard);
+    runningDialogs().removeAll(nullptr);
+
+    if (pageGuard && pageWasEnabled)
+        pageGuard->setEnabled(true);
+    if (!guard)
+        return QDialog::Rejected;
+    const int result = dialog->result();
+    dialog->hide();
+    dialog->deleteLater();
+    return result;
+}
+
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent)
+{
+#ifdef Q_OS_UNIX
+    // Writes to a path below a device fail quietly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+    auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+bool pageDialogsRunning()
+{
+    return !runningDialogs().isEmpty();
+}
+
+void rejectPageDialogs()
+{
+    const QList<QPointer<QDialog>> dialogs = runningDialogs();
+    for (const QPointer<QDialog> &dialog : dialogs) {
+        if (dialog)
+            dialog->reject();
+    }
+}
+
+QList<QDialog *> openPageDialogs()
+{
+    QList<QDialog *> dialogs;
+    for (const QPointer<QDialog> &dialog : std::as_const(runningDialogs())) {
+        if (dialog && dialog->isVisible())
+            dialogs.append(dialog.data());
+    }
+    return dialogs;
+}

@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#ifndef PAGEDIALOGS_H
+#define PAGEDIALOGS_H
+
+#include <QtCore/qglobal.h>
+
+#include <QList>
+
+QT_BEGIN_NAMESPACE
+class QDialog;
+class QFileDialog;
+class QString;
+class QWidget;
+QT_END_NAMESPACE
+
+// Every dialog a page brings up (its alerts, sign-in, download place, the question before another
+// program opens an address) waits for the user here, and only here.
+//
+// The dialog is a transient child of the page's own window, but not modal in Qt's sense: a modal
+// dialog makes Qt drop the window manager's close request for the window under it, and a page
+// would then hold the program. While it is open the page itself takes no input; the window around
+// it keeps its close box, its keys and its menus. The dialog is deleted afterwards (later, so
+// that a caller may still read it), or goes with its parent; the result is then Rejected.
+int runPageDialog(QDialog *dialog, QWidget *page);
+
+// The page dialogs open now, innermost last.
+QList<QDialog *> openPageDialogs();
+// Whether a page dialog is waiting: the engine is then somewhere below, inside a call of its own,
+// and its pages must not be deleted yet.
+bool pageDialogsRunning();
+// A dialog that asks where to save fileName, starting in the user's download folder if there is
+// one (it is not made) and in the home folder otherwise. Qt's file dialog keeps the folders it
+// visited in a settings file of the user's; the program keeps no settings, so from the first
+// of these dialogs on, settings of the user's scope go nowhere.
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent);
+
+// Rejects every page dialog, as when the window under them goes.
+void rejectPageDialogs();
+
+#endif // PAGEDIALOGS_H

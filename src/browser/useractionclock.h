@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#ifndef USERACTIONCLOCK_H
+#define USERACTIONCLOCK_H
+
+#include <QElapsedTimer>
+
+// When the user last did something to a page: a click, a key press, or a catalogue choice. A page
+// may open a window, or hand an address to another program, only in the moment after one.
+class UserActionClock
+{
+public:
+    enum Kind {
+        Click,
+        // Enter or Space: what follows a link or a button as a click would
+        ActivatingKey,
+        OtherKey,
+        Choice
+    };
+
+    // How long "the moment after an action" lasts.
+    static constexpr int momentMs = 1000;
+
+    void note(Kind kind);
+    // True once per action, within its moment: one action opens at most one window.
+    bool takeForWindow();
+    // A click, an activating key or a choice in the moment just past: what follows is the user's
+    // own doing, and may take the keyboard focus or start another program.
+    bool activatedJustNow() const;
+
+private:
+    bool withinMoment() const;
+
+    QElapsedTimer m_since;
+    Kind m_kind = OtherKey;
+    bool m_windowTaken = true;
+};
+
+#endif // USERACTIONCLOCK_H

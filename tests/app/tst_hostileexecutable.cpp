@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "frameddisplay.h"
+#include "localserver.h"
+#include "marovineprocess.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The real program on pages that try to take it over: what it writes to its standard error, and
+// how it ends, with exit code 0 and the maker's page opened once.
+namespace {
+
+constexpr int startTimeout = 60000;
+
+const QByteArray consoleFloodPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<script>
+const line = 'flood '.repeat(50);
+setInterval(function () {
+    for (let i = 0; i < 500; ++i) { console.error(line + i); console.log(line); }
+}, 0);
+fetch('/loaded');
+</script></body></html>)");
+
+const QByteArray alertLoopPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<script>fetch('/loaded').then(function () { for (;;) alert('again'); });</script>
+</body></html>)");
+
+const QByteArray filePickerPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<button id="save" style="width: 100vw; height: 100vh"
+        onclick="window.showSaveFilePicker ? window.showSaveFilePicker().catch(function () {})
+                                           : document.title = 'no picker';">save</button>
+<script>fetch('/loaded');</script>
+</body></html>)");
+
+} // namespace
+
+class TestHostileExecutable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { failOnAnyWarning(); }
+
+    void consoleFloodStaysOutOfStandardError();
+    void dialogLoopEndsWithZero_data();
+    void dialogLoopEndsWithZero();
+    void filePickerThenExitEndsWithZero();
+
+private:
+    void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
+    void expectNormalEnd(MarovineProcess &program);
+};
+
+void TestHostileExecutable::startAndWaitForPage(MarovineProcess &program, const QByteArray &page)
+{
+    LocalServer &server = program.server();
+    server.addPage(program.spaceHomeUrl().path(), page);
+    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    QSignalSpy requests(&server, &LocalServer::requested);
+    QVERIFY(program.start());
+    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
+                              qPrintable(u"the page did not load: "_s + program.describe()),
+                              startTimeout);
+    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
+             qPrintable(u"the main window did not appear: "_s + program.describe()));
+}
+
+void TestHostileExecutable::expectNormalEnd(MarovineProcess &program)
+{
+    QVERIFY2(program.waitForExit(20000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+void TestHostileExecutable::consoleFloodStaysOutOfStandardError()
+{
+    MarovineProcess program;
+    program.captureErrorOutput();
+    startAndWaitForPage(program, consoleFloodPage);
+    // A rate, so measured over a stretch of time while the page floods.
+    const qsizetype before = program.errorOutput().size();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(3000);
+    const qsizetype written = program.errorOutput().size() - before;
+    const double perSecond = double(written) * 1000.0 / double(clock.elapsed());
+    QVERIFY2(perSecond < 2048.0,
+             qPrintable(u"%1 bytes a second: %2"_s.arg(perSecond).arg(
+                     QString::fromLocal8Bit(program.errorOutput().right(300)))));
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+void TestHostileExecutable::dialogLoopEndsWithZero_data()
+{
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Esc in the main window") << false << u"Escape"_s;
+    QTest::newRow("the window manager's close, Alt+F4") << true << u"alt+F4"_s;
+}
+
+void TestHostileExecutable::dialogLoopEndsWithZero()
+{
+    QFETCH(bool, framed);
+    QFETCH(QString, key);
+    FramedDisplay display;
+    if (framed) {
+        if (!FramedDisplay::available())
+            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+        QVERIFY2(!display.start().isEmpty(), "no framed display");
+        display.useForChildren();
+    }
+    MarovineProcess program;
+    startAndWaitForPage(program, alertLoopPage);
+    const QString dialog = program.waitForWindow(u"上的网页显示$"_s, startTimeout);
+    QVERIFY2(!dialog.isEmpty(), "the page's dialog did not show");
+
+    // The dialog has the keyboard; the user goes back to the main window and closes it.
+    QVERIFY(program.xdotool({ framed ? u"windowactivate"_s : u"windowfocus"_s, u"--sync"_s,
+                              program.waitForMainWindow() }));
+    QVERIFY(program.xdotool({ u"key"_s, key }));
+    expectNormalEnd(program);
+}
+
+void TestHostileExecutable::filePickerThenExitEndsWithZero()
+{
+    MarovineProcess program;
+    startAndWaitForPage(program, filePickerPage);
+    const QString window = program.waitForMainWindow();
+    QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+    QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
+    // Whatever the page got, the program still ends cleanly.
+    QVERIFY(program.waitForWindow(u"."_s, 2000).size() > 0);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+MAROVINE_TEST_MAIN(TestHostileExecutable)
+#include "tst_hostileexecutable.moc"

@@ -1,0 +1,762 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/mainwindow.h"
+#include "browser/browserpanel.h"
+#include "browser/enginepage.h"
+#include "browser/pagedialogs.h"
+#include "browser/pagewindow.h"
+#include "defaultbrowserrecorder.h"
+#include "localserver.h"
+#include "pagescript.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <functional>
+
+#include <csignal>
+
+namespace {
+
+constexpr int loadTimeout = 30000;
+const QString makerPage = u"https://maker.example.org/"_s;
+
+QWebEngineView *viewOf(const QWidget *panel)
+{
+    return panel->findChild<QWebEngineView *>();
+}
+
+QList<QWebEngineView *> pageOpenedWindows()
+{
+    QList<QWebEngineView *> views;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
+            views.append(view);
+    }
+    return views;
+}
+
+// Answers each page dialog as it shows. A page dialog waits in an event loop of its own, deep
+// below whatever the test was doing when it came, so it is answered from inside that loop.
+class PageDialogResponder
+{
+public:
+    using Answer = std::function<void(QDialog *dialog, int index)>;
+
+    explicit PageDialogResponder(Answer answer) : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(0);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
+        m_poll.start();
+    }
+
+    PageDialogResponder(const PageDialogResponder &) = delete;
+    PageDialogResponder &operator=(const PageDialogResponder &) = delete;
+
+    int seen() const { return int(m_seen.size()); }
+
+private:
+    void look()
+    {
+        const QList<QDialog *> dialogs = openPageDialogs();
+        for (QDialog *dialog : dialogs) {
+            if (m_seen.contains(dialog))
+                continue;
+            m_seen.append(dialog);
+            m_answer(dialog, int(m_seen.size()) - 1);
+            return;
+        }
+    }
+
+    Answer m_answer;
+    QTimer m_poll;
+    QList<QPointer<QDialog>> m_seen;
+};
+
+// What is in a home folder, less the address of a session bus that D-Bus starts there when the
+// session has none (the test display has none; a desktop session has one).
+QStringList filesUnder(const QString &path)
+{
+    QStringList files;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.startsWith(path + u"/.dbus"_s))
+            files.append(file);
+    }
+    files.sort();
+    return files;
+}
+
+// Where a left click on the element lands, in the coordinates of the page's input widget; once
+// the page has been painted twice, since the engine drops input that comes before.
+QPoint centreOf(QWebEnginePage *page, const QString &id)
+{
+    const QString painted = u"if (!window.paintWatch) { window.paintWatch = true;"
+                            " requestAnimationFrame(function () { requestAnimationFrame("
+                            " function () { window.painted = true; }); }); }"
+                            " window.painted === true"_s;
+    if (!QTest::qWaitFor([&] { return evaluate(page, painted).toBool(); }, loadTimeout))
+        return QPoint();
+    const QVariantList box =
+            evaluate(page,
+                     u"(function () { const r = document.getElementById('%1')"
+                     ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s
+                             .arg(id))
+                    .toList();
+    return box.size() == 2 ? QPoint(box.at(0).toInt(), box.at(1).toInt()) : QPoint();
+}
+
+const QByteArray alertLoopPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>loop</title></head><body>
+<script>setTimeout(function () { for (;;) alert('again'); }, 0);</script>
+</body></html>)");
+
+const QByteArray fiveAlertsPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>five</title></head><body>
+<script>
+window.done = 0;
+setTimeout(function () { for (let i = 0; i < 5; ++i) { alert('number ' + i); ++window.done; } }, 0);
+</script></body></html>)");
+
+const QByteArray leavingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>leaving</title></head><body>
+<div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
+<script>window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };</script>
+</body></html>)");
+
+const QByteArray popupPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>popups</title></head><body>
+<button id="flood" onclick="for (let i = 0; i < 50; ++i) window.open('/other.html?' + i);"
+        style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px">flood</button>
+<script>
+window.flood = function () { for (let i = 0; i < 50; ++i) window.open('/other.html?' + i); };
+if (location.search === '?onload') window.flood();
+</script></body></html>)");
+
+const QByteArray disguisePage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>disguise</title></head><body>
+<script>
+window.disguise = function () {
+    window.open('/disguised.html', '', 'left=0,top=0,width=5000,height=5000');
+};
+</script></body></html>)");
+
+// Armed once the keyboard is known to reach the field: the first key after that opens a window a
+// moment later, from a timer.
+const QByteArray typingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>typing</title></head><body>
+<input id="password" type="password" autofocus>
+<script>
+const field = document.getElementById('password');
+let armed = false;
+window.arm = function () { field.value = ''; armed = true; return true; };
+field.addEventListener('keydown', function () {
+    if (!armed)
+        return;
+    armed = false;
+    if (location.search !== '?alone')
+        setTimeout(function () { window.open('/other.html'); }, 150);
+});
+</script></body></html>)");
+
+const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>mail</title></head><body>
+<a id="mail" href="mailto:someone@example.org"
+   style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">write</a>
+<script>if (location.search === '?by-itself') location.href = 'mailto:unasked@example.org';</script>
+</body></html>)");
+
+const QByteArray downloadPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>download page</title></head><body>
+<a id="file" href="/file.txt"
+   style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">file</a>
+</body></html>)");
+
+const QByteArray permissionPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>ask</title></head><body>
+<script>
+window.answer = '';
+window.ask = {
+    notifications: function () {
+        Notification.requestPermission().then(function (p) { window.answer = p; });
+    },
+    geolocation: function () {
+        navigator.geolocation.getCurrentPosition(function () { window.answer = 'granted'; },
+                                                 function (e) { window.answer = 'denied'; });
+    },
+    camera: function () {
+        navigator.mediaDevices.getUserMedia({ video: true }).then(
+            function () { window.answer = 'granted'; }, function () { window.answer = 'denied'; });
+    },
+};
+</script></body></html>)");
+
+} // namespace
+
+class TestHostilePages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { failOnAnyWarning(); }
+    void cleanup();
+
+    void pageWindowPlacement_data();
+    void pageWindowPlacement();
+    void pageWindowCaptionNeverTheMainOne();
+
+    void dialogLoopLetsTheWindowClose_data();
+    void dialogLoopLetsTheWindowClose();
+    void dialogsInQuickSuccessionCanBeStopped();
+    void leavePageQuestionInTheProgramsWords();
+    void popupsOnlyFromAnAction_data();
+    void popupsOnlyFromAnAction();
+    void disguisedPopupShowsItsFrameAndHost();
+    void popupAfterTypingLeavesTheFocus_data();
+    void popupAfterTypingLeavesTheFocus();
+    void crashLoopEnds_data();
+    void crashLoopEnds();
+    void otherProgramsOnlyWhenAsked_data();
+    void otherProgramsOnlyWhenAsked();
+    void filesOnlyWhereTheUserChose_data();
+    void filesOnlyWhereTheUserChose();
+    void signInAsks_data();
+    void signInAsks();
+    void permissionRequestsSettle_data();
+    void permissionRequestsSettle();
+
+private:
+    QWebEnginePage *createPanel(const QString &path);
+    Settings settingsFor(const QString &path) const
+    {
+        return { m_server.url(path).toString(), makerPage };
+    }
+
+    LocalServer m_server;
+    QTemporaryDir m_home;
+    std::unique_ptr<QWidget> m_host;
+    BrowserPanel *m_panel = nullptr;
+};
+
+void TestHostilePages::initTestCase()
+{
+    QVERIFY(m_server.isListening());
+    QVERIFY(m_home.isValid());
+    // Downloads must not land in the home folder of whoever runs the tests.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DOWNLOAD_DIR");
+
+    m_server.addPage(u"/alertloop.html"_s, alertLoopPage);
+    m_server.addPage(u"/five.html"_s, fiveAlertsPage);
+    m_server.addPage(u"/popups.html"_s, popupPage);
+    m_server.addPage(u"/leaving.html"_s, leavingPage);
+    m_server.addPage(u"/disguise.html"_s, disguisePage);
+    m_server.addPage(u"/disguised.html"_s,
+                     QByteArrayLiteral("<title>Marovine | https://maker.example.org/</title>x"));
+    m_server.addPage(u"/typing.html"_s, typingPage);
+    m_server.addPage(u"/other.html"_s, QByteArrayLiteral("<title>other</title>other"));
+    m_server.addPage(u"/mail.html"_s, mailtoPage);
+    m_server.addPage(u"/download.html"_s, downloadPage);
+    m_server.addPage(u"/file.txt"_s, QByteArrayLiteral("downloaded content"),
+                     QByteArrayLiteral("application/octet-stream"),
+                     QByteArrayLiteral("Content-Disposition: attachment; filename=\"file.txt\"\r\n"));
+    m_server.addPage(u"/ask.html"_s, permissionPage);
+    m_server.addPage(u"/crashing.html"_s, QByteArrayLiteral("<title>crashing</title>crashing"));
+    m_server.addPage(u"/private.html"_s, QByteArrayLiteral("<title>private</title>inside"));
+    m_server.requireCredentials(u"/private.html"_s, QByteArrayLiteral("user:secret"));
+}
+
+void TestHostilePages::cleanup()
+{
+    m_host.reset();
+    m_panel = nullptr;
+    // Windows the pages opened go with the panel; dialogs with their windows.
+    QTRY_VERIFY(pageOpenedWindows().isEmpty());
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+}
+
+QWebEnginePage *TestHostilePages::createPanel(const QString &path)
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(800, 600);
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->setGeometry(0, 8, 780, 580);
+    m_panel->setUrl(m_server.url(path).toString());
+    if (!m_panel->create(createWebEngine()))
+        return nullptr;
+    QWebEngineView *view = viewOf(m_panel);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    m_host->show();
+    if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, loadTimeout))
+        return nullptr;
+    return view->page();
+}
+
+void TestHostilePages::pageWindowPlacement_data()
+{
+    QTest::addColumn<QRect>("requested");
+    QTest::newRow("no wish") << QRect();
+    QTest::newRow("over the whole display") << QRect(0, 0, 1024, 768);
+    QTest::newRow("frame pushed above the display") << QRect(-10, -30, 1044, 800);
+    QTest::newRow("far off to the bottom right") << QRect(5000, 5000, 300, 200);
+    QTest::newRow("tiny") << QRect(100, 100, 1, 1);
+    QTest::newRow("a modest one, kept as it is") << QRect(100, 100, 400, 300);
+}
+
+void TestHostilePages::pageWindowPlacement()
+{
+    QFETCH(QRect, requested);
+    const QRect available(0, 0, 1024, 740);
+    const QRect placed = placePageWindow(requested, available);
+    // Room for a title bar above and a border around: the frame is on the screen.
+    QVERIFY(available.adjusted(8, 30, -8, -8).contains(placed));
+    QVERIFY(placed.width() >= 200 && placed.height() >= 150);
+    if (requested == QRect(100, 100, 400, 300))
+        QCOMPARE(placed, requested);
+}
+
+void TestHostilePages::pageWindowCaptionNeverTheMainOne()
+{
+    const QString main = u"Marovine | https://maker.example.org/"_s;
+    QCOMPARE(pageWindowCaption(main, QUrl(u"https://evil.example/"_s)),
+             u"Marovine | https://maker.example.org/ – evil.example"_s);
+    QCOMPARE(pageWindowCaption(u""_s, QUrl(u"https://evil.example/x"_s)), u"evil.example"_s);
+    QCOMPARE(pageWindowCaption(main, QUrl(u"about:blank"_s)), main + u" – about:"_s);
+}
+
+void TestHostilePages::dialogLoopLetsTheWindowClose_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("close request") << u"close"_s;
+    QTest::newRow("Esc in the window") << u"escape"_s;
+    QTest::newRow("退出") << u"exit"_s;
+}
+
+void TestHostilePages::dialogLoopLetsTheWindowClose()
+{
+    QFETCH(QString, path);
+    DefaultBrowserRecorder browser;
+    QPointer<MainWindow> window = new MainWindow(settingsFor(u"/alertloop.html"_s), createWebEngine);
+    bool checked = false;
+    PageDialogResponder responder([&](QDialog *dialog, int index) {
+        if (index == 0) {
+            // The page's own window, not the whole program, and not modal in Qt's sense: Qt
+            // drops the window manager's close request for a window under a modal dialog.
+            checked = dialog->parentWidget() == window.data() && !QApplication::activeModalWidget()
+                    && !viewOf(window->panel())->isEnabled() && window->isEnabled()
+                    && window->menuBar()->isEnabled();
+            // One box answered: the next comes at once.
+            dialog->accept();
+            return;
+        }
+        if (path == u"close"_s) {
+            window->close();
+        } else if (path == u"escape"_s) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (auto *exit = window->menuBar()->findChild<QAction *>(u"about/exit"_s)) {
+            exit->trigger();
+        }
+    });
+    window->showOverDisplay();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), loadTimeout);
+    QVERIFY(checked);
+    QCOMPARE(responder.seen(), 2);
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(makerPage) });
+    // The page goes once the engine is out of its dialog.
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QTRY_VERIFY(pageOpenedWindows().isEmpty());
+}
+
+void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
+{
+    QList<bool> offered;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+        offered.append(suppress && suppress->isVisibleTo(dialog));
+        if (suppress)
+            suppress->setChecked(true);
+        dialog->accept();
+    });
+    QWebEnginePage *page = createPanel(u"/five.html"_s);
+    QVERIFY(page);
+    // The third offers to stop them; the other two come and go without a box.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), 5, loadTimeout);
+    QCOMPARE(offered, (QList<bool> { false, false, true }));
+    QVERIFY(openPageDialogs().isEmpty());
+}
+
+void TestHostilePages::leavePageQuestionInTheProgramsWords()
+{
+    QWebEnginePage *page = createPanel(u"/leaving.html"_s);
+    QVERIFY(page);
+    // The engine asks only on a page the user has done something with.
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, centreOf(page, u"here"_s));
+    QTRY_VERIFY(evaluate(page, u"navigator.userActivation.hasBeenActive"_s).toBool());
+    QString asked;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        if (const auto *label = dialog->findChild<QLabel *>(u"message"_s))
+            asked = label->text();
+        dialog->reject();
+    });
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QCOMPARE(asked, u"要离开此页吗？您所做的更改可能不会保存。"_s);
+    // Staying was the answer.
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
+}
+
+void TestHostilePages::popupsOnlyFromAnAction_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("50 on load, no action") << u"/popups.html?onload"_s << u"none"_s << 0;
+    QTest::newRow("50 from one click") << u"/popups.html"_s << u"click"_s << 1;
+    QTest::newRow("50 from one catalogue choice") << u"/popups.html"_s << u"choice"_s << 1;
+}
+
+void TestHostilePages::popupsOnlyFromAnAction()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, action);
+    QFETCH(int, windows);
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    QWebEngineView *view = viewOf(m_panel);
+    if (action == u"click"_s) {
+        const QPoint at = centreOf(page, u"flood"_s);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+    } else if (action == u"choice"_s) {
+        m_panel->setUrl(u"javascript:window.flood();"_s);
+    }
+    // The page has run its flood once it answers again.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size() >= windows,
+            true, loadTimeout);
+    QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
+    QTest::qWait(0);
+    QCOMPARE(pageOpenedWindows().size(), windows);
+}
+
+void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
+{
+    QWebEnginePage *page = createPanel(u"/disguise.html"_s);
+    QVERIFY(page);
+    m_panel->setUrl(u"javascript:window.disguise();"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindows().size() == 1, loadTimeout);
+    QWebEngineView *opened = pageOpenedWindows().first();
+    QTRY_COMPARE_WITH_TIMEOUT(opened->page()->title(),
+                              u"Marovine | https://maker.example.org/"_s, loadTimeout);
+    QTRY_COMPARE(opened->windowTitle(),
+                 u"Marovine | https://maker.example.org/ – 127.0.0.1"_s);
+    const QRect available = opened->screen()->availableGeometry();
+    QVERIFY(available.adjusted(8, 30, -8, -8).contains(opened->geometry()));
+    QVERIFY(!opened->isFullScreen());
+    QVERIFY(!(opened->windowFlags() & Qt::FramelessWindowHint));
+}
+
+void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("the page opens a window after the first key") << u"/typing.html"_s << 1;
+    QTest::newRow("the same typing with no window") << u"/typing.html?alone"_s << 0;
+}
+
+void TestHostilePages::popupAfterTypingLeavesTheFocus()
+{
+    QFETCH(QString, path);
+    QFETCH(int, windows);
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    QWebEngineView *view = viewOf(m_panel);
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    QTRY_VERIFY(view->focusProxy());
+    view->focusProxy()->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(page, u"document.hasFocus() && document.activeElement.id"_s).toString(),
+            u"password"_s, loadTimeout);
+    // Typed on the display, as a user types: each key goes wherever the keyboard focus is then.
+    const auto type = [](const QString &text) {
+        QProcess typist;
+        typist.start(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"40"_s, text });
+        // The engine answers on this thread: wait without blocking it.
+        return typist.waitForStarted()
+                && QTest::qWaitFor([&] { return typist.state() == QProcess::NotRunning; },
+                                   loadTimeout)
+                && typist.exitCode() == 0;
+    };
+    // Some engines drop the first keys after a page has shown; type until one arrives.
+    const QString fieldValue = u"document.getElementById('password').value"_s;
+    QVERIFY(QTest::qWaitFor(
+            [&] { return type(u"z"_s) && !evaluate(page, fieldValue).toString().isEmpty(); },
+            loadTimeout));
+    QCOMPARE(evaluate(page, u"window.arm()"_s).toBool(), true);
+    const QString typed = u"abcdefghijklmnopqrstuvwx"_s;
+    QVERIFY(type(typed));
+    // A key press counts as the user's action, so the timer's window may open, but it is not
+    // the user's doing: it opens behind, without the keyboard.
+    QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), windows, loadTimeout);
+    if (windows > 0)
+        QVERIFY(pageOpenedWindows().first()->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, fieldValue).toString(), typed, loadTimeout);
+    QCOMPARE(QApplication::activeWindow(), m_host.get());
+}
+
+void TestHostilePages::crashLoopEnds_data()
+{
+    QTest::addColumn<int>("steadyAfterMs");
+    QTest::addColumn<int>("kills");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("dies soon after every load: 3 reloads, then the stopped page")
+            << 60000 << 4 << true;
+    QTest::newRow("dies after being shown a while: reloaded every time") << 0 << 6 << false;
+}
+
+void TestHostilePages::crashLoopEnds()
+{
+    QFETCH(int, steadyAfterMs);
+    QFETCH(int, kills);
+    QFETCH(bool, stopped);
+    QWebEnginePage *page = createPanel(u"/crashing.html"_s);
+    QVERIFY(page);
+    auto *enginePage = qobject_cast<EnginePage *>(page);
+    QVERIFY(enginePage);
+    enginePage->setSteadyAfter(steadyAfterMs);
+    const qsizetype first = m_server.requests().count(u"/crashing.html"_s);
+
+    for (int kill = 0; kill < kills; ++kill) {
+        QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, loadTimeout);
+        QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        QVERIFY(::kill(pid_t(page->renderProcessPid()), SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminated.isEmpty(), loadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    }
+    const qsizetype reloads = m_server.requests().count(u"/crashing.html"_s) - first;
+    if (!stopped) {
+        QCOMPARE(reloads, kills);
+        QCOMPARE(page->title(), u"crashing"_s);
+        return;
+    }
+    QCOMPARE(reloads, EnginePage::maxQuickReloads);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
+    // Its link loads the page again.
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    evaluate(page, u"document.getElementById('reload').click()"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"crashing"_s, loadTimeout);
+    QCOMPARE(m_server.requests().count(u"/crashing.html"_s) - first, reloads + 1);
+}
+
+void TestHostilePages::otherProgramsOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QList<QUrl>>("opened");
+    const QList<QUrl> mail { QUrl(u"mailto:someone@example.org"_s) };
+    QTest::newRow("a click, answered with Cancel") << u"/mail.html"_s << true << false
+                                                   << QList<QUrl>();
+    QTest::newRow("a click, answered with OK") << u"/mail.html"_s << true << true << mail;
+    QTest::newRow("the page by itself") << u"/mail.html?by-itself"_s << false << false
+                                        << QList<QUrl>();
+}
+
+void TestHostilePages::otherProgramsOnlyWhenAsked()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, click);
+    QFETCH(bool, agree);
+    QFETCH(QList<QUrl>, opened);
+    DefaultBrowserRecorder desktop({ u"mailto"_s });
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    if (!click) {
+        // The page's own try has come and gone once the page answers.
+        QTest::qWait(500);
+        QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
+        QVERIFY(openPageDialogs().isEmpty());
+        QCOMPARE(desktop.opened(), opened);
+        return;
+    }
+    QString question;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box)
+            return;
+        question = box->text();
+        // Nothing is handed on while the question is open.
+        if (!desktop.opened().isEmpty())
+            question.clear();
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (box->buttonRole(button)
+                == (agree ? QMessageBox::AcceptRole : QMessageBox::RejectRole)) {
+                button->click();
+                return;
+            }
+        }
+    });
+    const QPoint at = centreOf(page, u"mail"_s);
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QVERIFY2(question.contains(u"mailto:someone@example.org"_s), qPrintable(question));
+    QCOMPARE(desktop.opened(), opened);
+}
+
+void TestHostilePages::filesOnlyWhereTheUserChose_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("download, cancelled") << u"download"_s << false;
+    QTest::newRow("download, saved") << u"download"_s << true;
+    QTest::newRow("save page, cancelled") << u"page"_s << false;
+    QTest::newRow("save page, saved") << u"page"_s << true;
+}
+
+void TestHostilePages::filesOnlyWhereTheUserChose()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, save);
+    QTemporaryDir chosenFolder;
+    QWebEnginePage *page = createPanel(u"/download.html"_s);
+    QVERIFY(page);
+    const QStringList homeBefore = filesUnder(m_home.path());
+    QVERIFY(!QFileInfo::exists(m_home.filePath(u"Downloads"_s)));
+
+    const QString target = chosenFolder.filePath(u"chosen"_s);
+    QString startedIn;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return;
+        startedIn = files->directory().absolutePath();
+        if (save) {
+            files->selectFile(target);
+            // QFileDialog's own accept, which takes the chosen name.
+            static_cast<QDialog *>(files)->accept();
+        } else {
+            files->reject();
+        }
+    });
+    if (what == u"download"_s) {
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                          centreOf(page, u"file"_s));
+    } else {
+        page->triggerAction(QWebEnginePage::SavePage);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    // It starts in the home folder, as there is no download folder, and makes none.
+    QCOMPARE(startedIn, QDir(m_home.path()).absolutePath());
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    if (save) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), loadTimeout);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY2(content.contains(what == u"download"_s ? "downloaded content" : "download page"),
+                 content.constData());
+    } else {
+        QTest::qWait(500);
+        QCOMPARE(filesUnder(chosenFolder.path()), QStringList());
+    }
+    const QStringList homeAfter = filesUnder(m_home.path());
+    QVERIFY2(homeAfter == homeBefore, qPrintable(homeAfter.join(u' ')));
+}
+
+void TestHostilePages::signInAsks_data()
+{
+    QTest::addColumn<bool>("signIn");
+    QTest::newRow("Cancel stops the request") << false;
+    QTest::newRow("the right name and password") << true;
+}
+
+void TestHostilePages::signInAsks()
+{
+    QFETCH(bool, signIn);
+    const qsizetype before = m_server.requests().count(u"/private.html"_s);
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(800, 600);
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->resize(780, 580);
+    m_panel->setUrl(m_server.url(u"/private.html"_s).toString());
+    QVERIFY(m_panel->create(createWebEngine()));
+    QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
+    bool hidden = false;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *user = dialog->findChild<QLineEdit *>(u"user"_s);
+        auto *password = dialog->findChild<QLineEdit *>(u"password"_s);
+        if (!user || !password)
+            return;
+        hidden = password->echoMode() == QLineEdit::Password;
+        if (signIn) {
+            user->setText(u"user"_s);
+            password->setText(u"secret"_s);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    m_host->show();
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QVERIFY(hidden);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    if (signIn) {
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"private"_s, loadTimeout);
+        QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 2);
+    } else {
+        // One try, no retries without a name.
+        QTest::qWait(500);
+        QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 1);
+        QVERIFY(openPageDialogs().isEmpty());
+    }
+}
+
+void TestHostilePages::permissionRequestsSettle_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("notifications") << u"notifications"_s;
+    QTest::newRow("location") << u"geolocation"_s;
+    QTest::newRow("camera") << u"camera"_s;
+}
+
+void TestHostilePages::permissionRequestsSettle()
+{
+    QFETCH(QString, what);
+    QWebEnginePage *page = createPanel(u"/ask.html"_s);
+    QVERIFY(page);
+    // From the user's choice, as a page would ask after a click.
+    m_panel->setUrl(u"javascript:window.ask.%1();"_s.arg(what));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.answer"_s).toString(), u"denied"_s, 10000);
+}
+
+MAROVINE_TEST_MAIN(TestHostilePages)
+#include "tst_hostilepages.moc"
