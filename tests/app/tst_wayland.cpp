@@ -23,6 +23,11 @@ const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 window.space_addItem = function () {
     fetch('/added?' + Array.prototype.join.call(arguments, ','));
 };
+// The page's own dialog, on a key the program leaves to the page.
+addEventListener('keydown', function (event) {
+    if (event.key === 'x')
+        alert('a page dialog');
+});
 fetch('/loaded');
 </script>
 </body></html>)");
@@ -101,6 +106,7 @@ private Q_SLOTS:
     void endsAsOnX11();
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
+    void pageDialogStaysAbove();
 
 private:
     // Starts the program on the desktop and gives its main window the keyboard; the main
@@ -337,6 +343,46 @@ void TestWayland::windowsAboveStayAbove()
     QVERIFY(program.openedUrls().isEmpty());
 
     // The keyboard goes back to the main window, and its Esc is the main window's again.
+    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
+             "the main window did not get the keyboard back");
+    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+// The page's own dialog is not modal, so that every close path of the main window still works;
+// tied to the main window all the same, it stays above it.
+void TestWayland::pageDialogStaysAbove()
+{
+    MarovineProcess program;
+    ProtocolLog log(program.process());
+    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
+    const QString main = startOnTheDesktop(program, log);
+    QVERIFY2(!main.isEmpty(), "no main window");
+    const QString keyboardEnters = u"wl_keyboard@\\d+\\.enter\\("_s;
+    const int beforeOpening = log.count(keyboardEnters);
+    QVERIFY(m_desktop.xdotool({ u"key"_s, u"x"_s }));
+
+    QString above;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         above = log.find(u"xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)"_s
+                                                  .arg(main));
+                         return !above.isEmpty();
+                     },
+                     10000),
+             "the page's dialog was not tied to the main window");
+    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > beforeOpening; }, 10000),
+             "the page's dialog did not get the keyboard");
+    // Its Esc closes the dialog, not the program.
+    const int entered = log.count(keyboardEnters);
+    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0;
+                     },
+                     10000),
+             "Esc did not close the page's dialog");
+    QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
              "the main window did not get the keyboard back");
     QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));

@@ -131,6 +131,16 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
             20000);
     if (!managing || m_windowManager.state() != QProcess::Running)
         return failed(u"openbox did not take display "_s + display, m_windowManager);
+    // The first key a test sends through XTEST switches the server's keyboard over to the XTEST
+    // device, and every client is told the keyboard map changed: openbox then drops its key
+    // bindings and takes them anew, and an Alt+F4 sent at that moment reaches the window instead
+    // of openbox. A key sent now makes that switch before any window exists; openbox has taken its
+    // bindings anew by the time it frames the first window, as it reads its events in order.
+    QProcess warmUp;
+    warmUp.setProcessEnvironment(env);
+    warmUp.start(u"xdotool"_s, { u"key"_s, u"shift"_s });
+    if (!warmUp.waitForFinished(10000) || warmUp.exitCode() != 0)
+        return failed(u"xdotool could not type on display "_s + display, warmUp);
     m_display = display;
     return m_display;
 }

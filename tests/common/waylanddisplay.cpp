@@ -36,6 +36,9 @@ bool WaylandDisplay::available()
 
 bool WaylandDisplay::start(const QSize &size)
 {
+    // The X screen is larger than weston's window at its top left by this much, room for the
+    // pointer beside the window.
+    constexpr int beside = 64;
     if (!m_runtime.isValid())
         return false;
     QFile::setPermissions(m_runtime.path(),
@@ -44,7 +47,8 @@ bool WaylandDisplay::start(const QSize &size)
     // -displayfd 1: the server picks a free display and writes its number on stdout.
     m_server.start(u"Xvfb"_s,
                    { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
-                     u"%1x%2x24"_s.arg(size.width()).arg(size.height()), u"-nolisten"_s,
+                     u"%1x%2x24"_s.arg(size.width() + beside).arg(size.height() + beside),
+                     u"-nolisten"_s,
                      u"tcp"_s });
     if (!m_server.waitForStarted(10000))
         return false;
@@ -77,13 +81,20 @@ bool WaylandDisplay::start(const QSize &size)
     if (!m_compositor.waitForStarted(10000))
         return false;
     const QString socketPath = QDir(m_runtime.path()).filePath(m_socket);
-    return QTest::qWaitFor(
-            [&] {
-                return m_compositor.state() != QProcess::Running
-                        || QFileInfo(socketPath).exists();
-            },
-            20000)
+    const bool up = QTest::qWaitFor(
+                            [&] {
+                                return m_compositor.state() != QProcess::Running
+                                        || QFileInfo(socketPath).exists();
+                            },
+                            20000)
             && m_compositor.state() == QProcess::Running;
+    // weston learns where the pointer is from the X server's enter and motion events on its own
+    // window. Its window opens under the pointer, which has not moved; without an enter, weston
+    // may go on taking the pointer for outside, and a test's clicks then reach no client. The
+    // pointer waits beside the window, so that a test's first move into it enters it.
+    return up
+            && xdotool({ u"mousemove"_s, QString::number(size.width() + beside / 2),
+                         QString::number(size.height() + beside / 2) });
 }
 
 QProcessEnvironment WaylandDisplay::clientEnvironment(const QProcessEnvironment &base) const
