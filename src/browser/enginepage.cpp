@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
 #include <QWebEngineDesktopMediaRequest>
@@ -91,6 +92,9 @@ QString originText(const QUrl &origin)
 EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
+    m_choiceMoment.setSingleShot(true);
+    m_choiceMoment.setInterval(UserActionClock::momentMs);
+    connect(&m_choiceMoment, &QTimer::timeout, this, &EnginePage::windowOpened);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) {
                 onRenderProcessTerminated(status);
@@ -279,6 +283,25 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     if (mode == FileSelectSave || m_closing)
         return {};
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+}
+
+void EnginePage::noteUserAction(UserActionClock::Kind kind)
+{
+    m_actions.note(kind);
+    // The engine lets a page open windows only just after a click or a key of its own seeing,
+    // and refuses every other try before it makes a page for it. A choice's script runs
+    // without that mark, so for its moment the engine lets the page try, and the program's
+    // own rule decides.
+    if (kind == UserActionClock::Choice) {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        m_choiceMoment.start();
+    }
+}
+
+void EnginePage::windowOpened()
+{
+    m_choiceMoment.stop();
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 }
 
 void EnginePage::triggerAction(WebAction action, bool checked)

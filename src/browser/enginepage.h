@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
@@ -37,8 +38,11 @@ public:
     // while" (a test makes it short).
     void setSteadyAfter(int ms) { m_steadyAfterMs = ms; }
 
-    void noteUserAction(UserActionClock::Kind kind) { m_actions.note(kind); }
+    void noteUserAction(UserActionClock::Kind kind);
     UserActionClock &userActions() { return m_actions; }
+    // The window of the present action is open: the engine itself refuses the page's further
+    // tries until the next action.
+    void windowOpened();
 
     // The page is on its way out: it shows nothing more and answers every question with no.
     void setClosing() { m_closing = true; }
@@ -69,6 +73,8 @@ private:
     bool m_silent = false;
     bool m_closing = false;
     UserActionClock m_actions;
+    // Ends the moment after a catalogue choice in which the engine lets the page open a window.
+    QTimer m_choiceMoment;
 
     // Dialogs in quick succession, and the origins that may show no more.
     QElapsedTimer m_lastDialogEnded;

@@ -138,6 +138,9 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     QWebEngineSettings *settings = m_profile->settings();
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    // The engine itself then refuses a page's windows that follow no click or key, before it
+    // makes a page for each: a flood of them costs the page next to nothing.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
@@ -164,6 +167,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     // Only in the moment after a click, a key or a choice, and one window for each.
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
+    openerPage->windowOpened();
     const bool focusMayMove = openerPage->userActions().activatedJustNow();
     const QRect available = availableAreaFor(opener->window());
 
