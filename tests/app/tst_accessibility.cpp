@@ -68,11 +68,15 @@ void TestAccessibility::pageReachesAScreenReader()
     startOnBus(program, bus);
 
     QJsonObject document;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            !AccessibilityBus::findNode(document = pageDocument(bus.tree(u"Marovine"_s)),
-                                        u"password text"_s, u"密码"_s)
-                     .isEmpty(),
-            30000);
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !AccessibilityBus::findNode(document
+                                                            = pageDocument(bus.tree(u"Marovine"_s)),
+                                                            u"password text"_s, u"密码"_s)
+                                         .isEmpty();
+                     },
+                     30000),
+             "the page's password field did not reach the accessibility bus");
     QVERIFY(!AccessibilityBus::findNode(document, u"heading"_s, u"QQ空间登录"_s).isEmpty());
     QVERIFY(!AccessibilityBus::findNode(document, u"link"_s, u"忘记密码"_s).isEmpty());
     // "push button" in the roles of Qt 6.4's bridge, "button" in those of later ones.
@@ -112,11 +116,15 @@ void TestAccessibility::usageWindowReadsAsWritten()
     QVERIFY(program.pressKeys({ u"Return"_s }));
     const QString caption = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString();
     QJsonObject window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            !(window = AccessibilityBus::findNode(
-                      bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(), u"dialog"_s, caption))
-                     .isEmpty(),
-            20000);
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !(window = AccessibilityBus::findNode(
+                                          bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                          u"dialog"_s, caption))
+                                         .isEmpty();
+                     },
+                     20000),
+             "the usage window did not reach the accessibility bus");
     const QList<QJsonObject> labels = AccessibilityBus::nodesWithRole(window, u"label"_s);
     QCOMPARE(labels.size(), 1);
     const QStringList lines = labels.first().value(u"name"_s).toString().split(u'\n');

@@ -102,11 +102,15 @@ void TestTranslations::errorBox()
     QVERIFY2(!box.isEmpty(), "no error box");
 
     QJsonObject shown;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            !namesOf(shown = window(bus.tree(u"Marovine"_s), u"alert"_s, u"Marovine"_s),
-                     buttonRoles)
-                     .isEmpty(),
-            20000);
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !namesOf(shown = window(bus.tree(u"Marovine"_s), u"alert"_s,
+                                                        u"Marovine"_s),
+                                         buttonRoles)
+                                         .isEmpty();
+                     },
+                     20000),
+             "the error box did not reach the accessibility bus with its button");
     QCOMPARE(namesOf(shown, buttonRoles), QStringList { button });
     QStringList labels = namesOf(shown, { u"label"_s });
     labels.removeAll(QString());
@@ -143,11 +147,15 @@ void TestTranslations::noticeBox()
     QVERIFY2(program.openAboutMenuByKeyboard(), qPrintable(program.describe()));
     QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
     QJsonObject notice;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            !namesOf(notice = window(bus.tree(u"Marovine"_s), u"alert"_s, u"温馨提示:"_s),
-                     buttonRoles)
-                     .isEmpty(),
-            20000);
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !namesOf(notice = window(bus.tree(u"Marovine"_s), u"alert"_s,
+                                                         u"温馨提示:"_s),
+                                         buttonRoles)
+                                         .isEmpty();
+                     },
+                     20000),
+             "the notice did not reach the accessibility bus with its button");
     QCOMPARE(namesOf(notice, buttonRoles), QStringList { button });
 
     QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
