@@ -94,7 +94,7 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
 {
     m_choiceMoment.setSingleShot(true);
     m_choiceMoment.setInterval(UserActionClock::momentMs);
-    connect(&m_choiceMoment, &QTimer::timeout, this, &EnginePage::windowOpened);
+    connect(&m_choiceMoment, &QTimer::timeout, this, &EnginePage::endWindowMoment);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) {
                 onRenderProcessTerminated(status);
@@ -298,7 +298,7 @@ void EnginePage::noteUserAction(UserActionClock::Kind kind)
     }
 }
 
-void EnginePage::windowOpened()
+void EnginePage::endWindowMoment()
 {
     m_choiceMoment.stop();
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

@@ -40,9 +40,9 @@ public:
 
     void noteUserAction(UserActionClock::Kind kind);
     UserActionClock &userActions() { return m_actions; }
-    // The window of the present action is open: the engine itself refuses the page's further
-    // tries until the next action.
-    void windowOpened();
+    // The window of the present action is open, or its moment has passed: the engine itself
+    // refuses the page's further tries until the next action.
+    void endWindowMoment();
 
     // The page is on its way out: it shows nothing more and answers every question with no.
     void setClosing() { m_closing = true; }

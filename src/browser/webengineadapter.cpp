@@ -167,7 +167,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     // Only in the moment after a click, a key or a choice, and one window for each.
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
-    openerPage->windowOpened();
+    openerPage->endWindowMoment();
     const bool focusMayMove = openerPage->userActions().activatedJustNow();
     const QRect available = availableAreaFor(opener->window());
 
