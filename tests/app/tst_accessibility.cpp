@@ -8,7 +8,6 @@
 #include "testmain.h"
 
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -50,14 +49,9 @@ private:
 void TestAccessibility::startOnBus(MarovineProcess &program, AccessibilityBus &bus)
 {
     QVERIFY2(bus.isUp(), "no accessibility bus");
-    program.server().addPage(program.spaceHomeUrl().path(), loginPage);
-    program.server().addPage(u"/loaded"_s, QByteArrayLiteral("yes"),
-                             QByteArrayLiteral("text/plain"));
     program.process().setProcessEnvironment(bus.environment());
-    QSignalSpy requests(&program.server(), &LocalServer::requested);
-    QVERIFY(program.start());
-    QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }), startTimeout);
-    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), qPrintable(program.describe()));
+    const QString failed = program.startWithMainWindow(loginPage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestAccessibility::pageReachesAScreenReader()

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -72,16 +71,8 @@ private:
 
 void TestExecutable::startAndWaitForPage(MarovineProcess &program)
 {
-    LocalServer &server = program.server();
-    server.addPage(program.spaceHomeUrl().path(), loopingSpacePage);
-    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-    QSignalSpy requests(&server, &LocalServer::requested);
-    QVERIFY(program.start());
-    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
-                              qPrintable(u"the page did not load: "_s + program.describe()),
-                              startTimeout);
-    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
-             qPrintable(u"the main window did not appear: "_s + program.describe()));
+    const QString failed = program.startWithMainWindow(loopingSpacePage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestExecutable::escapeEndsALoopingPageWithZero_data()

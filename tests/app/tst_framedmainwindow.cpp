@@ -26,9 +26,7 @@ private Q_SLOTS:
 
 void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame_data()
 {
-    QTest::addColumn<FramedDisplay::Layout>("layout");
-    for (const FramedDisplay::Layout &layout : FramedDisplay::layouts())
-        QTest::newRow(qPrintable(layout.name)) << layout;
+    FramedDisplay::addLayoutRows();
 }
 
 void TestFramedMainWindow::coversThePrimaryMonitorWithItsFrame()

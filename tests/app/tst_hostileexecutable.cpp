@@ -7,7 +7,6 @@
 #include "testmain.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 
 // The real program on pages that try to take it over: what it writes to its standard error, and
@@ -61,16 +60,8 @@ private:
 
 void TestHostileExecutable::startAndWaitForPage(MarovineProcess &program, const QByteArray &page)
 {
-    LocalServer &server = program.server();
-    server.addPage(program.spaceHomeUrl().path(), page);
-    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-    QSignalSpy requests(&server, &LocalServer::requested);
-    QVERIFY(program.start());
-    QTRY_VERIFY2_WITH_TIMEOUT(requests.contains(QVariantList { u"/loaded"_s }),
-                              qPrintable(u"the page did not load: "_s + program.describe()),
-                              startTimeout);
-    QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(),
-             qPrintable(u"the main window did not appear: "_s + program.describe()));
+    const QString failed = program.startWithMainWindow(page, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestHostileExecutable::expectNormalEnd(MarovineProcess &program)

@@ -98,10 +98,24 @@ private Q_SLOTS:
     void engineFailureEndsWithMinusOne();
 
 private:
+    // A main window over the display, active, with the keyboard in the page (the fake engine's
+    // view).
+    void showWithThePageFocused(QPointer<MainWindow> &window);
+
     // Fresh for every test: what the fake engine was told, and what went to the default browser.
     std::shared_ptr<FakeBrowserEngine::Log> m_log;
     std::unique_ptr<DefaultBrowserRecorder> m_browser;
 };
+
+void TestMainWindow::showWithThePageFocused(QPointer<MainWindow> &window)
+{
+    window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
+    window->showOverDisplay();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->panel()->setFocus();
+    QTRY_VERIFY(m_log->view->hasFocus());
+}
 
 void TestMainWindow::init()
 {
@@ -210,14 +224,12 @@ void TestMainWindow::keyRule()
     QFETCH(bool, delivered);
     QFETCH(bool, closes);
 
-    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
-    window->showOverDisplay();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
     // The fake engine's view stands for the page: the key is aimed at it.
     QWidget *page = m_log->view;
-    window->panel()->setFocus();
-    QTRY_VERIFY(page->hasFocus());
     EventCounter pageKeys(page, QEvent::KeyPress);
 
     QTest::keyClick(page, Qt::Key(key), modifiers);
@@ -236,12 +248,10 @@ void TestMainWindow::keyRule()
 
 void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
 {
-    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
-    window->showOverDisplay();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    window->panel()->setFocus();
-    QTRY_VERIFY(m_log->view->hasFocus());
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
 
     // Alt alone puts the menu bar under the keyboard; Esc gives the keyboard back to the page.
     QTest::keyClick(m_log->view, Qt::Key_Alt);
@@ -260,12 +270,10 @@ void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
 
 void TestMainWindow::keyboardModeShowsTheCurrentTitle()
 {
-    QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
-    window->showOverDisplay();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    window->panel()->setFocus();
-    QTRY_VERIFY(m_log->view->hasFocus());
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
     QMenuBar *bar = window->menuBar();
     const int last = int(bar->actions().size()) - 1;
     QCOMPARE(highlightedTitles(bar), QList<int>());

@@ -27,6 +27,15 @@ QProcessEnvironment desktopIn(const QString &lang, const AccessibilityBus &bus)
     return env;
 }
 
+// The desktops both boxes are read on, with the button Qt's words give them.
+void addDesktopLanguages()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Chinese desktop") << u"zh_CN.UTF-8"_s << u"确定"_s;
+    QTest::newRow("C locale") << u"C"_s << u"OK"_s;
+}
+
 // Names of the nodes of these roles under node, in tree order.
 // "push button" in the roles of Qt 6.4's bridge, "button" in those of later ones.
 const QStringList buttonRoles { u"push button"_s, u"button"_s };
@@ -65,10 +74,7 @@ private Q_SLOTS:
 
 void TestTranslations::errorBox_data()
 {
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("button");
-    QTest::newRow("Chinese desktop") << u"zh_CN.UTF-8"_s << u"确定"_s;
-    QTest::newRow("C locale") << u"C"_s << u"OK"_s;
+    addDesktopLanguages();
 }
 
 void TestTranslations::errorBox()
@@ -124,10 +130,7 @@ void TestTranslations::errorBox()
 
 void TestTranslations::noticeBox_data()
 {
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("button");
-    QTest::newRow("Chinese desktop") << u"zh_CN.UTF-8"_s << u"确定"_s;
-    QTest::newRow("C locale") << u"C"_s << u"OK"_s;
+    addDesktopLanguages();
 }
 
 void TestTranslations::noticeBox()

@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -106,7 +105,6 @@ private Q_SLOTS:
     void endsAsOnX11();
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
-    void pageDialogStaysAbove();
 
 private:
     // Starts the program on the desktop and gives its main window the keyboard; the main
@@ -146,20 +144,12 @@ void TestWayland::cleanup()
 
 QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &log)
 {
-    LocalServer &server = program.server();
-    server.addPage(program.spaceHomeUrl().path(), spacePage);
-    server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
-    QSignalSpy requests(&server, &LocalServer::requested);
     program.process().setProcessEnvironment(
             m_desktop.clientEnvironment(QProcessEnvironment::systemEnvironment()));
     program.process().setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    if (!program.start()) {
-        qWarning("the program did not start");
-        return {};
-    }
-    if (!QTest::qWaitFor([&] { return requests.contains(QVariantList { u"/loaded"_s }); },
-                         startTimeout)) {
-        qWarning("the page did not load");
+    const QString failed = program.startOnPage(spacePage, startTimeout);
+    if (!failed.isEmpty()) {
+        qWarning("%s", qPrintable(failed));
         return {};
     }
     const QString mainTitle = u"xdg_toplevel@(\\d+)\\.set_title\\(\"Marovine \\| "_s;
@@ -174,8 +164,8 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
     // Mapped and maximized, the window takes a click into its page, which gives the page the
     // keyboard as it would a user's. A click before that could land beside the window.
     // Drawn at the maximized size: the compositor's configure, then a frame of the window's own.
-    const QString xdgSurface =
-            log.find(u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
+    const QString xdgSurface = log.find(
+            u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
     const QString surface = log.find(
             u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(xdgSurface));
     const QString maximized = u"xdg_toplevel@%1\\.configure\\(%2, "_s.arg(main).arg(outputWidth);
@@ -210,8 +200,8 @@ void TestWayland::press(ProtocolLog &log, const QStringList &steps)
         const int drawn = commits();
         const QStringList words = step.split(u' ');
         if (words.first() == u"click") {
-            QVERIFY2(m_desktop.xdotool({ u"mousemove"_s, words.at(1), words.at(2), u"click"_s,
-                                         u"1"_s }),
+            QVERIFY2(m_desktop.xdotool(
+                             { u"mousemove"_s, words.at(1), words.at(2), u"click"_s, u"1"_s }),
                      qPrintable(step));
         } else {
             QVERIFY2(m_desktop.xdotool({ u"key"_s, step }), qPrintable(step));
@@ -223,13 +213,15 @@ void TestWayland::press(ProtocolLog &log, const QStringList &steps)
                              [&] {
                                  if (log.count(u"get_popup\\("_s) <= popups)
                                      return false;
-                                 const QString xdgSurface =
-                                         log.findLast(u"xdg_surface@(\\d+)\\.get_popup\\("_s);
-                                 dropDown = log.findLast(u"get_xdg_surface\\(new id xdg_surface@"
-                                                         u"%1, wl_surface@(\\d+)\\)"_s.arg(xdgSurface));
+                                 const QString xdgSurface
+                                         = log.findLast(u"xdg_surface@(\\d+)\\.get_popup\\("_s);
+                                 dropDown = log.findLast(
+                                         u"get_xdg_surface\\(new id xdg_surface@"
+                                         u"%1, wl_surface@(\\d+)\\)"_s.arg(xdgSurface));
                                  return !dropDown.isEmpty()
                                          && log.saidSince(
-                                                 u"xdg_surface@%1\\.ack_configure\\("_s.arg(xdgSurface),
+                                                 u"xdg_surface@%1\\.ack_configure\\("_s.arg(
+                                                         xdgSurface),
                                                  u"wl_surface@%1\\.commit\\(\\)"_s.arg(dropDown));
                              },
                              10000),
@@ -296,13 +288,21 @@ void TestWayland::endsAsOnX11()
 void TestWayland::windowsAboveStayAbove_data()
 {
     QTest::addColumn<QStringList>("opening");
-    QTest::newRow("使用方法") << QStringList { aboutTitle, u"Down"_s, u"Return"_s };
-    QTest::newRow("报毒声明") << QStringList { aboutTitle, u"Down"_s, u"Down"_s, u"Return"_s };
+    // A modal window keeps the keyboard when the main window is clicked; a page's dialog is not
+    // modal, so that every close path of the main window still works, and a click there would
+    // take the keyboard to the main window.
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("使用方法") << QStringList { aboutTitle, u"Down"_s, u"Return"_s } << true;
+    QTest::newRow("报毒声明") << QStringList { aboutTitle, u"Down"_s, u"Down"_s, u"Return"_s }
+                              << true;
+    // The test's page shows an alert on this key.
+    QTest::newRow("the page's alert") << QStringList { u"x"_s } << false;
 }
 
 void TestWayland::windowsAboveStayAbove()
 {
     QFETCH(QStringList, opening);
+    QFETCH(bool, modal);
 
     MarovineProcess program;
     ProtocolLog log(program.process());
@@ -319,8 +319,9 @@ void TestWayland::windowsAboveStayAbove()
     QString above;
     QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         above = log.find(u"xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)"_s
-                                                  .arg(main));
+                         above = log.find(
+                                 u"xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)"_s.arg(
+                                         main));
                          return !above.isEmpty();
                      },
                      10000),
@@ -330,59 +331,18 @@ void TestWayland::windowsAboveStayAbove()
     // above, does not bury it: Esc still reaches it and closes it, and the program goes on.
     QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > beforeOpening; }, 10000),
              "the window above did not get the keyboard");
-    QVERIFY(m_desktop.xdotool({ u"mousemove"_s, u"1100"_s, u"700"_s, u"click"_s, u"1"_s }));
+    if (modal)
+        QVERIFY(m_desktop.xdotool({ u"mousemove"_s, u"1100"_s, u"700"_s, u"click"_s, u"1"_s }));
     const int entered = log.count(keyboardEnters);
     QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0;
-                     },
+                     [&] { return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0; },
                      10000),
              "Esc did not close the window above the main window");
     QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY(program.openedUrls().isEmpty());
 
     // The keyboard goes back to the main window, and its Esc is the main window's again.
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
-             "the main window did not get the keyboard back");
-    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
-    expectNormalEnd(program);
-}
-
-// The page's own dialog is not modal, so that every close path of the main window still works;
-// tied to the main window all the same, it stays above it.
-void TestWayland::pageDialogStaysAbove()
-{
-    MarovineProcess program;
-    ProtocolLog log(program.process());
-    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
-    const QString main = startOnTheDesktop(program, log);
-    QVERIFY2(!main.isEmpty(), "no main window");
-    const QString keyboardEnters = u"wl_keyboard@\\d+\\.enter\\("_s;
-    const int beforeOpening = log.count(keyboardEnters);
-    QVERIFY(m_desktop.xdotool({ u"key"_s, u"x"_s }));
-
-    QString above;
-    QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         above = log.find(u"xdg_toplevel@(\\d+)\\.set_parent\\(xdg_toplevel@%1\\)"_s
-                                                  .arg(main));
-                         return !above.isEmpty();
-                     },
-                     10000),
-             "the page's dialog was not tied to the main window");
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > beforeOpening; }, 10000),
-             "the page's dialog did not get the keyboard");
-    // Its Esc closes the dialog, not the program.
-    const int entered = log.count(keyboardEnters);
-    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
-    QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0;
-                     },
-                     10000),
-             "Esc did not close the page's dialog");
-    QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
              "the main window did not get the keyboard back");
     QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));

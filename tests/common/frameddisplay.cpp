@@ -26,6 +26,13 @@ FramedDisplay::~FramedDisplay()
     }
 }
 
+void FramedDisplay::addLayoutRows()
+{
+    QTest::addColumn<Layout>("layout");
+    for (const Layout &layout : layouts())
+        QTest::newRow(qPrintable(layout.name)) << layout;
+}
+
 QList<FramedDisplay::Layout> FramedDisplay::layouts()
 {
     const QRect small(0, 0, 1024, 768);

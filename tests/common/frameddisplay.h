@@ -45,6 +45,8 @@ public:
 
     // One monitor; primary left, right and lower of another; scales 2 and 1.5.
     static QList<Layout> layouts();
+    // A test's data: a "layout" column with a row for each of them.
+    static void addLayoutRows();
 
     // ":N", or empty when the server or the window manager did not come up (error() says why).
     // One screen of

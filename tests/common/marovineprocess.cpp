@@ -94,6 +94,27 @@ bool MarovineProcess::start()
     return m_process.waitForStarted(10000);
 }
 
+QString MarovineProcess::startOnPage(const QByteArray &page, int timeoutMs)
+{
+    m_server.addPage(spaceHomeUrl().path(), page);
+    m_server.addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    if (!start())
+        return u"the program did not start"_s;
+    if (!QTest::qWaitFor([&] { return m_server.requests().contains(u"/loaded"_s); }, timeoutMs))
+        return u"the page did not load: "_s + describe();
+    return {};
+}
+
+QString MarovineProcess::startWithMainWindow(const QByteArray &page, int timeoutMs)
+{
+    const QString failed = startOnPage(page, timeoutMs);
+    if (!failed.isEmpty())
+        return failed;
+    if (waitForMainWindow(timeoutMs).isEmpty())
+        return u"the main window did not appear: "_s + describe();
+    return {};
+}
+
 QString MarovineProcess::waitForMainWindow(int timeoutMs)
 {
     m_window = waitForWindow(u"^Marovine \\| "_s, timeoutMs);

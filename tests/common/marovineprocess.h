@@ -50,6 +50,12 @@ public:
     QByteArray errorOutput() const { return m_errorOutput; }
 
     bool start();
+    // Serves page as the first page, starts the program and waits until the page has fetched
+    // /loaded, as the test's page does once it runs. Empty when it has; otherwise why not, for
+    // the failure message.
+    QString startOnPage(const QByteArray &page, int timeoutMs = 60000);
+    // The same, then waits until the main window is mapped too.
+    QString startWithMainWindow(const QByteArray &page, int timeoutMs = 60000);
     // Waits until the main window is mapped; its X window id, or empty.
     QString waitForMainWindow(int timeoutMs = 30000);
     // The same for any window of the program whose title matches the pattern. Empty as soon as

@@ -30,9 +30,7 @@ private Q_SLOTS:
 
 void TestFramedUsageWindow::framedByAWindowManager_data()
 {
-    QTest::addColumn<FramedDisplay::Layout>("layout");
-    for (const FramedDisplay::Layout &layout : FramedDisplay::layouts())
-        QTest::newRow(qPrintable(layout.name)) << layout;
+    FramedDisplay::addLayoutRows();
 }
 
 void TestFramedUsageWindow::framedByAWindowManager()
