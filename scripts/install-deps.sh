@@ -33,7 +33,11 @@ fi
 
 echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
+# Another install on the machine (a second clone's run, say) holds dpkg's lock for a while: wait
+# for it rather than fail.
+wait_lock="-o DPkg::Lock::Timeout=900"
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+$sudo apt-get $wait_lock update -q
+# shellcheck disable=SC2086
+$sudo apt-get $wait_lock install -y -q --no-install-recommends $missing
 add_chinese_locale
