@@ -39,6 +39,25 @@ const QByteArray filePickerPage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/loaded');</script>
 </body></html>)");
 
+// The window it opens is written into by the opener, from a click anywhere or from the item the
+// user chooses in a menu.
+const QByteArray blankPopupPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<button id="open" style="width: 100vw; height: 100vh">open</button>
+<script>
+function fill() {
+    const w = window.open('');
+    w.document.write('<title>written</title><h1>x</h1>');
+    w.document.close();
+    fetch('/written');
+}
+document.getElementById('open').onclick = fill;
+window.space_addItem = fill;
+fetch('/loaded');
+</script>
+</body></html>)html");
+
 } // namespace
 
 class TestHostileExecutable : public QObject
@@ -52,6 +71,8 @@ private Q_SLOTS:
     void dialogLoopEndsWithZero_data();
     void dialogLoopEndsWithZero();
     void filePickerThenExitEndsWithZero();
+    void blankPopupWrittenToEndsWithZero_data();
+    void blankPopupWrittenToEndsWithZero();
 
 private:
     void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
@@ -133,6 +154,38 @@ void TestHostileExecutable::filePickerThenExitEndsWithZero()
     QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
     // Whatever the page got, the program still ends cleanly.
     QVERIFY(program.waitForWindow(u"."_s, 2000).size() > 0);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+void TestHostileExecutable::blankPopupWrittenToEndsWithZero_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("clicked") << false;
+    QTest::newRow("chosen from a menu") << true;
+}
+
+void TestHostileExecutable::blankPopupWrittenToEndsWithZero()
+{
+    QFETCH(bool, fromMenu);
+    MarovineProcess program;
+    startAndWaitForPage(program, blankPopupPage);
+    const QString window = program.waitForMainWindow();
+    if (fromMenu) {
+        // Alt puts the menu bar under the keyboard on its first title, Down opens it on its
+        // first item, Return chooses it.
+        QVERIFY(program.focusMainWindow());
+        QVERIFY(program.pressKeys({ u"alt"_s }));
+        QVERIFY(!program.pressKeyForNewWindow(u"Down"_s).isEmpty());
+        QVERIFY(program.pressKeys({ u"Return"_s }));
+    } else {
+        QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+        QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
+    }
+    QVERIFY2(!program.waitForOtherWindow(u"^written"_s, startTimeout).id.isEmpty(),
+             qPrintable(program.describe()));
+    QTRY_VERIFY(program.server().requests().contains(u"/written"_s));
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);

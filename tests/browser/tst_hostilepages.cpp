@@ -180,6 +180,26 @@ field.addEventListener('keydown', function () {
 });
 </script></body></html>)");
 
+// Writes into the blank window it opens, as many pages and ads do to show something at once.
+const QByteArray blankPopupPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>blank</title></head><body>
+<button id="open" onclick="window.fill()"
+        style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px">open</button>
+<script>
+window.fill = function () {
+    if (location.search === '?write') {
+        const w = window.open('');
+        w.document.write('<title>written</title><h1>x</h1>');
+        w.document.close();
+    } else {
+        const w = window.open('about:blank');
+        w.document.title = 'written';
+        w.document.body.innerHTML = '<h1>x</h1>';
+    }
+    window.filled = true;
+};
+</script></body></html>)html");
+
 const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>mail</title></head><body>
 <a id="mail" href="mailto:someone@example.org"
@@ -234,6 +254,8 @@ private Q_SLOTS:
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
     void disguisedPopupShowsItsFrameAndHost();
+    void blankPopupWrittenTo_data();
+    void blankPopupWrittenTo();
     void popupAfterTypingLeavesTheFocus_data();
     void popupAfterTypingLeavesTheFocus();
     void crashLoopEnds_data();
@@ -279,6 +301,7 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/typing.html"_s, typingPage);
     m_server.addPage(u"/other.html"_s, QByteArrayLiteral("<title>other</title>other"));
     m_server.addPage(u"/mail.html"_s, mailtoPage);
+    m_server.addPage(u"/blank.html"_s, blankPopupPage);
     m_server.addPage(u"/download.html"_s, downloadPage);
     m_server.addPage(u"/file.txt"_s, QByteArrayLiteral("downloaded content"),
                      QByteArrayLiteral("application/octet-stream"),
@@ -478,6 +501,44 @@ void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
     QVERIFY(available.adjusted(8, 30, -8, -8).contains(opened->geometry()));
     QVERIFY(!opened->isFullScreen());
     QVERIFY(!(opened->windowFlags() & Qt::FramelessWindowHint));
+}
+
+void TestHostilePages::blankPopupWrittenTo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("document.write, clicked") << u"/blank.html?write"_s << u"click"_s;
+    QTest::newRow("document.write, chosen") << u"/blank.html?write"_s << u"choice"_s;
+    QTest::newRow("body.innerHTML of about:blank, clicked") << u"/blank.html?inner"_s
+                                                            << u"click"_s;
+    QTest::newRow("body.innerHTML of about:blank, chosen") << u"/blank.html?inner"_s
+                                                           << u"choice"_s;
+}
+
+void TestHostilePages::blankPopupWrittenTo()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, action);
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    if (action == u"click"_s) {
+        const QPoint at = centreOf(page, u"open"_s);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, at);
+    } else {
+        m_panel->setUrl(u"javascript:window.fill();"_s);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.filled === true"_s).toBool(), true,
+                              loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), 1, loadTimeout);
+    QWebEngineView *opened = pageOpenedWindows().first();
+    // What the opener wrote is what the window shows.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), u"document.querySelector('h1') &&"
+                                                       " document.querySelector('h1').textContent"_s)
+                                      .toString(),
+                              u"x"_s, loadTimeout);
+    QTRY_COMPARE(opened->page()->title(), u"written"_s);
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"blank"_s);
 }
 
 void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
