@@ -10,6 +10,7 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -39,6 +41,8 @@ Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 namespace {
 
 constexpr int quickSuccessionMs = 3000;
+// The engine's code for a navigation that was stopped (net::ERR_ABORTED).
+constexpr int netErrorAborted = -3;
 // The dialogs shown in quick succession before the next offers to stop them.
 constexpr int quickDialogsBeforeOffer = 2;
 
@@ -105,6 +109,10 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
             m_shown.start();
         }
     });
+
+    // The engine's own error pages are in English whatever the desktop's language.
+    settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(this, &QWebEnginePage::loadingChanged, this, &EnginePage::onLoadingChanged);
 
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *authenticator) {
@@ -371,16 +379,68 @@ void EnginePage::showStoppedPage(const QUrl &address)
     m_recovering = false;
     m_quickReloads = 0;
     m_showingStoppedPage = true;
+    showOwnPage(QStringLiteral(":/pages/stopped.html"), address, QString());
+}
+
+void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_closing)
+        return;
+    // A server's own error page is the server's to show; a navigation stopped on purpose (by
+    // another one, or because it became a download) has nothing to explain.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+        || info.errorCode() == netErrorAborted)
+        return;
+    const bool certificate = info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain;
+    showOwnPage(certificate ? QStringLiteral(":/pages/certificate.html")
+                            : QStringLiteral(":/pages/loadfailed.html"),
+                info.url(), loadFailureReason(info.errorDomain(), info.errorCode(),
+                                              info.errorString()));
+}
+
+QString EnginePage::loadFailureReason(int domain, int code, const QString &engineText)
+{
+    QString reason;
+    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain) {
+        switch (code) {
+        case -200: reason = QStringLiteral("证书上的名称与此网站的地址不符。"); break;
+        case -201: reason = QStringLiteral("证书已过期或尚未生效。"); break;
+        case -202: reason = QStringLiteral("证书不是由受信任的机构颁发的。"); break;
+        default: reason = QStringLiteral("证书无效。"); break;
+        }
+    } else {
+        switch (code) {
+        case -20: reason = QStringLiteral("此程序目前不连接网络。"); break;
+        case -7:
+        case -118: reason = QStringLiteral("连接超时：服务器没有及时回应。"); break;
+        case -100:
+        case -101:
+        case -324: reason = QStringLiteral("服务器断开了连接，没有发回内容。"); break;
+        case -102: reason = QStringLiteral("服务器拒绝了连接。"); break;
+        case -105:
+        case -137: reason = QStringLiteral("找不到此网站的服务器（域名无法解析）。"); break;
+        case -106: reason = QStringLiteral("没有连接到互联网。"); break;
+        case -109: reason = QStringLiteral("无法到达此地址。"); break;
+        case -310: reason = QStringLiteral("此页面重定向次数过多。"); break;
+        default: reason = QStringLiteral("无法载入此页面。"); break;
+        }
+    }
+    // The engine's own words stay beside ours, for whoever has to look the fault up.
+    if (!engineText.isEmpty())
+        reason += QStringLiteral("（%1）").arg(engineText);
+    return reason;
+}
+
+void EnginePage::showOwnPage(const QString &resource, const QUrl &address, const QString &reason)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
     const QString target = QString::fromUtf8(address.toEncoded()).toHtmlEscaped();
-    const QString html = QStringLiteral(
-            "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-            "<title>此页面已停止运行</title></head>"
-            "<body style=\"font-family: sans-serif; margin: 3em;\">"
-            "<h1>此页面已停止运行</h1>"
-            "<p>显示此页面的进程接连意外退出，因此没有再次载入。</p>"
-            "<p><a id=\"reload\" href=\"%1\">重新加载</a></p>"
-            "</body></html>")
-                                 .arg(target);
+    QString html = QString::fromUtf8(file.readAll());
+    html.replace(QStringLiteral("{address}"), address.toDisplayString().toHtmlEscaped());
+    html.replace(QStringLiteral("{reason}"), reason.toHtmlEscaped());
+    html.replace(QStringLiteral("{target}"), target);
     QMetaObject::invokeMethod(
             this, [this, html] { setHtml(html); }, Qt::QueuedConnection);
 }

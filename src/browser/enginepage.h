@@ -13,6 +13,7 @@
 
 QT_BEGIN_NAMESPACE
 class QAuthenticator;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWidget;
 QT_END_NAMESPACE
@@ -68,6 +69,10 @@ private:
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void showStoppedPage(const QUrl &address);
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    // The program's own page from the resource in place of the page shown, naming the address.
+    void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
+    static QString loadFailureReason(int domain, int code, const QString &engineText);
     QWidget *view() const;
 
     bool m_silent = false;
