@@ -40,7 +40,9 @@ Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 
 namespace {
 
-constexpr int quickSuccessionMs = 3000;
+// A page's dialogs count as coming in quick succession within this stretch of time, so that one
+// every few seconds gets the offer too.
+constexpr int quickSuccessionMs = 30000;
 // The engine's code for a navigation that was stopped (net::ERR_ABORTED).
 constexpr int netErrorAborted = -3;
 // The dialogs shown in quick succession before the next offers to stop them.
@@ -161,7 +163,11 @@ bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &ms
     static const QString leaving = QCoreApplication::translate(
             "QWebEnginePage",
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
-    const QString shown = msg == leaving
+    const bool leavingQuestion = msg == leaving;
+    // A page that may ask no more lets the user go where the user was going.
+    if (leavingQuestion && m_suppressedOrigins.contains(securityOrigin.toString()))
+        return !m_closing;
+    const QString shown = leavingQuestion
             ? QStringLiteral("要离开此页吗？您所做的更改可能不会保存。")
             : msg;
     return runDialog(JavaScriptDialog::Confirm, securityOrigin, shown, QString(), nullptr);
@@ -173,6 +179,17 @@ bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg
     return runDialog(JavaScriptDialog::Prompt, securityOrigin, msg, defaultValue, result);
 }
 
+bool EnginePage::comesInQuickSuccession()
+{
+    if (!m_sinceCreated.isValid())
+        m_sinceCreated.start();
+    const qint64 now = m_sinceCreated.elapsed();
+    m_recentDialogs.removeIf([now](qint64 shown) { return now - shown >= quickSuccessionMs; });
+    const bool quick = m_recentDialogs.size() >= quickDialogsBeforeOffer;
+    m_recentDialogs.append(now);
+    return quick;
+}
+
 bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                            const QString &defaultValue, QString *result)
 {
@@ -181,14 +198,10 @@ bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &
     if (m_silent || m_closing || !page || m_suppressedOrigins.contains(origin))
         return false;
 
-    if (m_lastDialogEnded.isValid() && m_lastDialogEnded.elapsed() < quickSuccessionMs)
-        ++m_quickDialogs;
-    else
-        m_quickDialogs = 0;
     auto *dialog = new JavaScriptDialog(JavaScriptDialog::Kind(kind), originText(securityOrigin),
                                         msg, page->window());
     dialog->setInput(defaultValue);
-    if (m_quickDialogs >= quickDialogsBeforeOffer)
+    if (comesInQuickSuccession())
         dialog->offerToSuppress();
 
     // The page may be gone when the dialog returns: nothing of it is touched before it is known.
@@ -197,7 +210,6 @@ bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &
     const bool accepted = runPageDialog(dialog, page) == QDialog::Accepted;
     if (!alive)
         return false;
-    m_lastDialogEnded.start();
     if (answered) {
         if (answered->suppressChosen())
             m_suppressedOrigins.insert(origin);

@@ -62,6 +62,9 @@ protected:
                             const QStringList &acceptedMimeTypes) override;
 
 private:
+    // Notes a dialog of the page's: true when enough came just before it for it to offer to
+    // stop them.
+    bool comesInQuickSuccession();
     bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                    const QString &defaultValue, QString *result);
     void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
@@ -81,9 +84,9 @@ private:
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;
 
-    // Dialogs in quick succession, and the origins that may show no more.
-    QElapsedTimer m_lastDialogEnded;
-    int m_quickDialogs = 0;
+    // When the page's recent dialogs came, and the origins that may show no more.
+    QElapsedTimer m_sinceCreated;
+    QList<qint64> m_recentDialogs;
     QSet<QString> m_suppressedOrigins;
 
     // Renderer deaths: a reload is under way and the page is not back yet; reloads in a row for

@@ -139,11 +139,34 @@ window.done = 0;
 setTimeout(function () { for (let i = 0; i < 5; ++i) { alert('number ' + i); ++window.done; } }, 0);
 </script></body></html>)");
 
+// An alert every 3.5 s, each after the one before was answered.
+const QByteArray spacedAlertsPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>spaced</title></head><body>
+<script>
+window.done = 0;
+function next() {
+    if (window.done === 3)
+        return;
+    setTimeout(function () { alert('number ' + window.done); ++window.done; next(); },
+               window.done === 0 ? 0 : 3500);
+}
+next();
+</script></body></html>)");
+
 const QByteArray leavingPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>leaving</title></head><body>
 <div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
 <script>window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };</script>
 </body></html>)");
+
+// Two alerts as it loads, then the leave-page question is its third dialog.
+const QByteArray alertingLeavingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>leaving</title></head><body>
+<div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
+<script>
+window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };
+setTimeout(function () { alert('one'); alert('two'); window.alerted = true; }, 0);
+</script></body></html>)");
 
 const QByteArray popupPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>popups</title></head><body>
@@ -249,8 +272,11 @@ private Q_SLOTS:
 
     void dialogLoopLetsTheWindowClose_data();
     void dialogLoopLetsTheWindowClose();
+    void dialogsInQuickSuccessionCanBeStopped_data();
     void dialogsInQuickSuccessionCanBeStopped();
+    void dialogWaitsWhileMinimized();
     void leavePageQuestionInTheProgramsWords();
+    void suppressedLeavePageQuestionLetsTheNavigationGo();
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
     void disguisedPopupShowsItsFrameAndHost();
@@ -293,6 +319,8 @@ void TestHostilePages::initTestCase()
 
     m_server.addPage(u"/alertloop.html"_s, alertLoopPage);
     m_server.addPage(u"/five.html"_s, fiveAlertsPage);
+    m_server.addPage(u"/spaced.html"_s, spacedAlertsPage);
+    m_server.addPage(u"/alerting-leaving.html"_s, alertingLeavingPage);
     m_server.addPage(u"/popups.html"_s, popupPage);
     m_server.addPage(u"/leaving.html"_s, leavingPage);
     m_server.addPage(u"/disguise.html"_s, disguisePage);
@@ -413,8 +441,18 @@ void TestHostilePages::dialogLoopLetsTheWindowClose()
     QTRY_VERIFY(pageOpenedWindows().isEmpty());
 }
 
+void TestHostilePages::dialogsInQuickSuccessionCanBeStopped_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("five at once") << u"/five.html"_s << 5;
+    QTest::newRow("one every 3.5 s") << u"/spaced.html"_s << 3;
+}
+
 void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
 {
+    QFETCH(QString, path);
+    QFETCH(int, dialogs);
     QList<bool> offered;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
@@ -423,12 +461,36 @@ void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
             suppress->setChecked(true);
         dialog->accept();
     });
-    QWebEnginePage *page = createPanel(u"/five.html"_s);
+    QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
     // The third offers to stop them; the other two come and go without a box.
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), 5, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), dialogs, loadTimeout);
     QCOMPARE(offered, (QList<bool> { false, false, true }));
     QVERIFY(openPageDialogs().isEmpty());
+}
+
+void TestHostilePages::dialogWaitsWhileMinimized()
+{
+    QWebEnginePage *page = createPanel(u"/other.html"_s);
+    QVERIFY(page);
+    m_host->showMinimized();
+    QVERIFY(m_host->isMinimized());
+    PageDialogResponder responder([](QDialog *dialog, int) { dialog->accept(); });
+    // The page then waits in its dialog, deep below this test, and the dialog waits for the
+    // window: what the test sees meanwhile it sees from a timer.
+    bool shownWhileMinimized = true;
+    QTimer restore;
+    restore.setSingleShot(true);
+    restore.setInterval(1000);
+    connect(&restore, &QTimer::timeout, this, [&] {
+        shownWhileMinimized = !pageDialogsRunning() || !openPageDialogs().isEmpty();
+        m_host->showNormal();
+    });
+    page->runJavaScript(u"alert('while minimized'); 1"_s, [&](const QVariant &) { });
+    restore.start();
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QVERIFY(!shownWhileMinimized);
+    QTRY_VERIFY(!pageDialogsRunning());
 }
 
 void TestHostilePages::leavePageQuestionInTheProgramsWords()
@@ -450,6 +512,39 @@ void TestHostilePages::leavePageQuestionInTheProgramsWords()
     // Staying was the answer.
     QTRY_VERIFY(openPageDialogs().isEmpty());
     QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
+}
+
+void TestHostilePages::suppressedLeavePageQuestionLetsTheNavigationGo()
+{
+    bool offered = false;
+    PageDialogResponder responder([&](QDialog *dialog, int index) {
+        if (index < 2) {
+            dialog->accept();
+            return;
+        }
+        // The leave-page question: stay this once, and let the page ask no more.
+        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+        offered = suppress && suppress->isVisibleTo(dialog);
+        if (suppress)
+            suppress->setChecked(true);
+        dialog->reject();
+    });
+    QWebEnginePage *page = createPanel(u"/alerting-leaving.html"_s);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, u"window.alerted === true"_s).toBool(), loadTimeout);
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, centreOf(page, u"here"_s));
+    QTRY_VERIFY(evaluate(page, u"navigator.userActivation.hasBeenActive"_s).toBool());
+
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 3, loadTimeout);
+    QVERIFY(offered);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
+
+    // Asked no more: the next navigation goes.
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"other"_s, loadTimeout);
+    QCOMPARE(responder.seen(), 3);
 }
 
 void TestHostilePages::popupsOnlyFromAnAction_data()
