@@ -243,6 +243,10 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     }
     if (isMainFrame && url.scheme() != QLatin1String("data")) {
         m_showingStoppedPage = false;
+        // A site the user may not sign in to again is that site only.
+        if (url.host() != m_mainFrameTarget.host())
+            m_signInSuppressed = false;
+        m_mainFrameTarget = url.adjusted(QUrl::RemoveFragment);
         // Where the user goes next starts a fresh count; where the page goes by itself does not,
         // or a page could go round for ever by moving on after each death.
         if (m_actions.activatedJustNow())
@@ -276,16 +280,24 @@ void EnginePage::askForCredentials(const QUrl &url, QAuthenticator *authenticato
                                    const QString &proxy)
 {
     QWidget *page = view();
-    if (!page || m_closing) {
+    // Only the page the user sees asks: its own address, or the same site just after the
+    // user's action. An ad's frame of another site, or one that asks by itself, gets nothing.
+    const bool forThePage = url.adjusted(QUrl::RemoveFragment) == m_mainFrameTarget
+            || (m_actions.activatedJustNow() && url.host() == this->url().host());
+    if (!page || m_closing || m_signInSuppressed || (proxy.isEmpty() && !forThePage)) {
         *authenticator = QAuthenticator();
         return;
     }
     auto *dialog = new CredentialsDialog(proxy.isEmpty() ? url.host() : proxy,
                                          authenticator->realm(), !proxy.isEmpty(),
                                          page->window());
+    if (comesInQuickSuccession())
+        dialog->offerToSuppress();
     const QPointer<EnginePage> alive(this);
     const QPointer<CredentialsDialog> answered(dialog);
     const bool accepted = runPageDialog(dialog, page) == QDialog::Accepted;
+    if (alive && answered && answered->suppressChosen())
+        m_signInSuppressed = true;
     if (accepted && answered && alive && !m_closing) {
         authenticator->setUser(answered->user());
         authenticator->setPassword(answered->password());

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
@@ -88,6 +89,9 @@ private:
     QElapsedTimer m_sinceCreated;
     QList<qint64> m_recentDialogs;
     QSet<QString> m_suppressedOrigins;
+    // Where the page itself is going (sign-in is for it), and whether it may ask no more.
+    QUrl m_mainFrameTarget;
+    bool m_signInSuppressed = false;
 
     // Renderer deaths: a reload is under way and the page is not back yet; reloads in a row for
     // deaths soon after loading; how long the page has been shown.

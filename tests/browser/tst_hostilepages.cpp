@@ -236,6 +236,26 @@ const QByteArray downloadPage = QByteArrayLiteral(R"(<!doctype html>
    style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">file</a>
 </body></html>)");
 
+// A frame to an address that asks for a password: at once from the same site or another one, or
+// a new one after each click.
+const QByteArray framedSignInPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>framed</title></head><body>
+<button id="again" style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px"
+        onclick="window.frame(location.pathname.replace('framed', 'private') + '?' + Date.now())">
+again</button>
+<script>
+window.frame = function (address) {
+    const frame = document.createElement('iframe');
+    frame.src = address;
+    document.body.appendChild(frame);
+};
+const other = new URLSearchParams(location.search).get('other');
+if (other)
+    window.frame(other);
+else if (location.search === '?same')
+    window.frame('/private.html?same');
+</script></body></html>)html");
+
 const QByteArray permissionPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>ask</title></head><body>
 <script>
@@ -292,6 +312,8 @@ private Q_SLOTS:
     void filesOnlyWhereTheUserChose();
     void signInAsks_data();
     void signInAsks();
+    void signInOnlyForThePageShown_data();
+    void signInOnlyForThePageShown();
     void permissionRequestsSettle_data();
     void permissionRequestsSettle();
 
@@ -338,6 +360,7 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/crashing.html"_s, QByteArrayLiteral("<title>crashing</title>crashing"));
     m_server.addPage(u"/private.html"_s, QByteArrayLiteral("<title>private</title>inside"));
     m_server.requireCredentials(u"/private.html"_s, QByteArrayLiteral("user:secret"));
+    m_server.addPage(u"/framed.html"_s, framedSignInPage);
 }
 
 void TestHostilePages::cleanup()
@@ -866,12 +889,19 @@ void TestHostilePages::signInAsks()
     QVERIFY(m_panel->create(createWebEngine()));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     bool hidden = false;
+    bool worded = false;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *user = dialog->findChild<QLineEdit *>(u"user"_s);
         auto *password = dialog->findChild<QLineEdit *>(u"password"_s);
         if (!user || !password)
             return;
         hidden = password->echoMode() == QLineEdit::Password;
+        // Who asks, in the program's words; the server's realm apart, as the site's.
+        const auto *message = dialog->findChild<QLabel *>(u"message"_s);
+        const auto *realm = dialog->findChild<QLabel *>(u"realm"_s);
+        worded = message && realm
+                && message->text() == u"网站 127.0.0.1 要求输入用户名和密码。"_s
+                && realm->text() == u"space"_s;
         if (signIn) {
             user->setText(u"user"_s);
             password->setText(u"secret"_s);
@@ -883,6 +913,7 @@ void TestHostilePages::signInAsks()
     m_host->show();
     QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
     QVERIFY(hidden);
+    QVERIFY(worded);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QWebEnginePage *page = viewOf(m_panel)->page();
     if (signIn) {
@@ -894,6 +925,57 @@ void TestHostilePages::signInAsks()
         QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 1);
         QVERIFY(openPageDialogs().isEmpty());
     }
+}
+
+void TestHostilePages::signInOnlyForThePageShown_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("prompts");
+    QTest::newRow("a frame of another site, by itself") << u"/framed.html?other=%1"_s << 0 << 0;
+    QTest::newRow("a frame of the same site, by itself") << u"/framed.html?same"_s << 0 << 0;
+    // The third within the stretch offers to stop them; taken, the fourth click asks nothing.
+    QTest::newRow("a frame after each click, again and again") << u"/framed.html"_s << 4 << 3;
+}
+
+void TestHostilePages::signInOnlyForThePageShown()
+{
+    QFETCH(QString, path);
+    QFETCH(int, clicks);
+    QFETCH(int, prompts);
+    if (path.contains(u"%1"_s)) {
+        // The same server under another name: another site to the engine.
+        QUrl other = m_server.url(u"/private.html"_s);
+        other.setHost(u"localhost"_s);
+        path = path.arg(QString::fromLatin1(QUrl::toPercentEncoding(other.toString())));
+    }
+    QList<bool> offered;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+        offered.append(suppress && suppress->isVisibleTo(dialog));
+        if (suppress)
+            suppress->setChecked(true);
+        dialog->reject();
+    });
+    const qsizetype before = m_server.requests().filter(u"/private.html"_s).size();
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    for (int click = 0; click < clicks; ++click) {
+        const qsizetype asked = m_server.requests().filter(u"/private.html"_s).size();
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                          centreOf(page, u"again"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().filter(u"/private.html"_s).size() > asked,
+                                 loadTimeout);
+        QTRY_VERIFY(openPageDialogs().isEmpty());
+    }
+    // The server was asked each time, and answered 401.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().filter(u"/private.html"_s).size() > before,
+                             loadTimeout);
+    QTest::qWait(500);
+    QCOMPARE(responder.seen(), prompts);
+    if (prompts == 3)
+        QCOMPARE(offered, (QList<bool> { false, false, true }));
+    QVERIFY(openPageDialogs().isEmpty());
 }
 
 void TestHostilePages::permissionRequestsSettle_data()
