@@ -343,6 +343,11 @@ void EnginePage::triggerAction(WebAction action, bool checked)
         savePage();
         return;
     }
+    // Chosen from the page's context menu, which may stay open longer than the moment of the
+    // click that opened it.
+    if (action == DownloadLinkToDisk || action == DownloadImageToDisk
+        || action == DownloadMediaToDisk)
+        m_actions.note(UserActionClock::Click);
     QWebEnginePage::triggerAction(action, checked);
 }
 

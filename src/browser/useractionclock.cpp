@@ -7,6 +7,7 @@ void UserActionClock::note(Kind kind)
 {
     m_kind = kind;
     m_windowTaken = false;
+    m_downloadTaken = false;
     m_since.start();
 }
 
@@ -20,6 +21,14 @@ bool UserActionClock::takeForWindow()
     if (m_windowTaken || !withinMoment())
         return false;
     m_windowTaken = true;
+    return true;
+}
+
+bool UserActionClock::takeForDownload()
+{
+    if (m_downloadTaken || !activatedJustNow())
+        return false;
+    m_downloadTaken = true;
     return true;
 }
 

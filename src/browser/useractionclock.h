@@ -25,6 +25,8 @@ public:
     void note(Kind kind);
     // True once per action, within its moment: one action opens at most one window.
     bool takeForWindow();
+    // The same for a download: once per click, activating key or choice, within its moment.
+    bool takeForDownload();
     // A click, an activating key or a choice in the moment just past: what follows is the user's
     // own doing, and may take the keyboard focus or start another program.
     bool activatedJustNow() const;
@@ -35,6 +37,7 @@ private:
     QElapsedTimer m_since;
     Kind m_kind = OtherKey;
     bool m_windowTaken = true;
+    bool m_downloadTaken = true;
 };
 
 #endif // USERACTIONCLOCK_H

@@ -214,27 +214,72 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
 
 void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
 {
-    QWidget *view = download->page() ? QWebEngineView::forPage(download->page()) : nullptr;
-    if (!view || !m_profile) {
+    auto *page = qobject_cast<EnginePage *>(download->page());
+    QWidget *view = page ? QWebEngineView::forPage(page) : nullptr;
+    if (page && m_placeChosen.page == page && m_placeChosen.url == download->url()) {
+        // Asked for again once the user chose where it goes.
+        const QFileInfo target = std::exchange(m_placeChosen, {}).target;
+        download->setDownloadDirectory(target.absolutePath());
+        download->setDownloadFileName(target.fileName());
+        download->accept();
+        return;
+    }
+    // As for windows: only just after the user's click, activating key or choice, one for
+    // each, and one question at a time.
+    if (!view || !m_profile || m_askingWhereToSave || !page->userActions().takeForDownload()) {
         download->cancel();
         return;
     }
-    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), download->downloadFileName(),
-                                         QString(), view->window());
+    const QString scheme = download->url().scheme();
+    if (scheme != QLatin1String("blob") && scheme != QLatin1String("data")
+        && scheme != QLatin1String("filesystem")) {
+        // The engine writes what it receives into a temporary file while it waits for an answer:
+        // a file from the network is given up now and asked for again once the user has chosen
+        // a place, so nothing is written before that.
+        const QUrl url = download->url();
+        const QString name = download->downloadFileName();
+        download->cancel();
+        const QPointer<EnginePage> asking(page);
+        QMetaObject::invokeMethod(
+                view,
+                [this, asking, url, name] {
+                    QWidget *shown = asking ? QWebEngineView::forPage(asking) : nullptr;
+                    if (!shown)
+                        return;
+                    const QString target = chooseSavePlace(name, shown);
+                    if (target.isEmpty() || !asking || !m_profile)
+                        return;
+                    m_placeChosen = { asking, url, QFileInfo(target) };
+                    asking->download(url, QFileInfo(target).fileName());
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    // What the page made itself is in memory already; the engine waits for the answer.
     const QPointer<QWebEngineDownloadRequest> alive(download);
-    const QPointer<QFileDialog> answered(dialog);
-    const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    const QString target = chooseSavePlace(download->downloadFileName(), view);
     if (!alive)
         return;
-    const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
-    if (!accepted || chosen.isEmpty() || !m_profile) {
+    if (target.isEmpty() || !m_profile) {
         download->cancel();
         return;
     }
-    const QFileInfo target(chosen.first());
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
+    const QFileInfo chosen(target);
+    download->setDownloadDirectory(chosen.absolutePath());
+    download->setDownloadFileName(chosen.fileName());
     download->accept();
+}
+
+QString WebEngineAdapter::chooseSavePlace(const QString &fileName, QWidget *view)
+{
+    m_askingWhereToSave = true;
+    QFileDialog *dialog =
+            makeSaveDialog(QStringLiteral("保存文件"), fileName, QString(), view->window());
+    const QPointer<QFileDialog> answered(dialog);
+    const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    m_askingWhereToSave = false;
+    const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
 }
 
 void WebEngineAdapter::setOffline(bool offline)

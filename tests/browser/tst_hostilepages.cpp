@@ -230,11 +230,24 @@ const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
 <script>if (location.search === '?by-itself') location.href = 'mailto:unasked@example.org';</script>
 </body></html>)");
 
-const QByteArray downloadPage = QByteArrayLiteral(R"(<!doctype html>
+const QByteArray downloadPage = QByteArrayLiteral(R"html(<!doctype html>
 <html><head><title>download page</title></head><body>
 <a id="file" href="/file.txt"
    style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">file</a>
-</body></html>)");
+<button id="ten" onclick="window.ten()"
+        style="position: absolute; left: 20px; top: 80px; width: 200px; height: 40px">ten</button>
+<script>
+window.ten = function () {
+    for (let i = 0; i < 10; ++i) {
+        const frame = document.createElement('iframe');
+        frame.src = '/file.txt?' + i;
+        document.body.appendChild(frame);
+    }
+};
+if (location.search === '?by-itself')
+    window.ten();
+</script>
+</body></html>)html");
 
 // A frame to an address that asks for a password: at once from the same site or another one, or
 // a new one after each click.
@@ -310,6 +323,8 @@ private Q_SLOTS:
     void otherProgramsOnlyWhenAsked();
     void filesOnlyWhereTheUserChose_data();
     void filesOnlyWhereTheUserChose();
+    void downloadsOnlyFromAnAction_data();
+    void downloadsOnlyFromAnAction();
     void signInAsks_data();
     void signInAsks();
     void signInOnlyForThePageShown_data();
@@ -319,6 +334,12 @@ private Q_SLOTS:
 
 private:
     QWebEnginePage *createPanel(const QString &path);
+    // The engine's temporary files (the test's own temporary folders are there too).
+    QStringList engineTemporaryFiles() const
+    {
+        return QDir(m_temporary.path())
+                .entryList({ u".org.chromium.*"_s }, QDir::AllEntries | QDir::Hidden);
+    }
     Settings settingsFor(const QString &path) const
     {
         return { m_server.url(path).toString(), makerPage };
@@ -326,6 +347,7 @@ private:
 
     LocalServer m_server;
     QTemporaryDir m_home;
+    QTemporaryDir m_temporary;
     std::unique_ptr<QWidget> m_host;
     BrowserPanel *m_panel = nullptr;
 };
@@ -336,6 +358,9 @@ void TestHostilePages::initTestCase()
     QVERIFY(m_home.isValid());
     // Downloads must not land in the home folder of whoever runs the tests.
     qputenv("HOME", QFile::encodeName(m_home.path()));
+    // The engine's temporary files, where a download would be received before its place is known.
+    QVERIFY(m_temporary.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DOWNLOAD_DIR");
 
@@ -832,11 +857,13 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
 
     const QString target = chosenFolder.filePath(u"chosen"_s);
     QString startedIn;
+    QStringList writtenBeforeChosen;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         if (!files)
             return;
         startedIn = files->directory().absolutePath();
+        writtenBeforeChosen = engineTemporaryFiles();
         if (save) {
             files->selectFile(target);
             // QFileDialog's own accept, which takes the chosen name.
@@ -854,6 +881,8 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
     QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
     // It starts in the home folder, as there is no download folder, and makes none.
     QCOMPARE(startedIn, QDir(m_home.path()).absolutePath());
+    // Nothing of the file is on the disk while the user has not chosen.
+    QVERIFY2(writtenBeforeChosen.isEmpty(), qPrintable(writtenBeforeChosen.join(u' ')));
     QTRY_VERIFY(openPageDialogs().isEmpty());
     if (save) {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), loadTimeout);
@@ -868,6 +897,36 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
     }
     const QStringList homeAfter = filesUnder(m_home.path());
     QVERIFY2(homeAfter == homeBefore, qPrintable(homeAfter.join(u' ')));
+}
+
+void TestHostilePages::downloadsOnlyFromAnAction_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("ten from frames, by themselves") << u"/download.html?by-itself"_s << false << 0;
+    QTest::newRow("ten from frames, from one click") << u"/download.html"_s << true << 1;
+}
+
+void TestHostilePages::downloadsOnlyFromAnAction()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, click);
+    QFETCH(int, dialogs);
+    PageDialogResponder responder([](QDialog *dialog, int) { dialog->reject(); });
+    const qsizetype before = m_server.requests().filter(u"/file.txt?"_s).size();
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    if (click)
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                          centreOf(page, u"ten"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().filter(u"/file.txt?"_s).size() - before, 10,
+                              loadTimeout);
+    QTest::qWait(1000);
+    QCOMPARE(responder.seen(), dialogs);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(engineTemporaryFiles(), QStringList());
+    QCOMPARE(filesUnder(m_home.path()), QStringList());
 }
 
 void TestHostilePages::signInAsks_data()
