@@ -312,9 +312,27 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
 {
     // A save picker would let the page write where it likes, and its grant takes the engine
     // down at exit; choosing files to upload stays.
-    if (mode == FileSelectSave || m_closing)
+    QWidget *page = view();
+    if (mode == FileSelectSave || m_closing || !page)
         return {};
-    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    // The engine's own chooser is modal, and a modal dialog keeps the main window from closing.
+    Q_UNUSED(acceptedMimeTypes);
+    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+    QString caption = QStringLiteral("选择文件");
+    if (mode == FileSelectOpenMultiple) {
+        fileMode = QFileDialog::ExistingFiles;
+    } else if (mode == FileSelectUploadFolder) {
+        fileMode = QFileDialog::Directory;
+        caption = QStringLiteral("选择文件夹");
+    }
+    QFileDialog *dialog = makeOpenDialog(caption, fileMode, page->window());
+    if (!oldFiles.isEmpty())
+        dialog->selectFile(oldFiles.first());
+    const QPointer<EnginePage> alive(this);
+    const QPointer<QFileDialog> answered(dialog);
+    if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)
+        return {};
+    return answered->selectedFiles();
 }
 
 void EnginePage::noteUserAction(UserActionClock::Kind kind)

@@ -6,6 +6,7 @@
 #include "enginepage.h"
 
 #include <QChildEvent>
+#include <QColorDialog>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -43,7 +44,21 @@ bool EngineView::event(QEvent *event)
 
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
-    noteInput(event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (!widget->isWindow()) {
+        noteInput(event);
+    } else if (event->type() == QEvent::Show && widget->windowModality() != Qt::NonModal
+               && qobject_cast<QColorDialog *>(widget)) {
+        // The engine opens its colour chooser modal over this view, and a modal dialog keeps the
+        // main window from closing: it is shown again as an ordinary dialog of the window.
+        QTimer::singleShot(0, widget, [dialog = QPointer<QWidget>(widget)] {
+            if (!dialog || !dialog->isVisible())
+                return;
+            dialog->hide();
+            dialog->setWindowModality(Qt::NonModal);
+            dialog->show();
+        });
+    }
     return QWebEngineView::eventFilter(watched, event);
 }
 

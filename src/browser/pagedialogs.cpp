@@ -120,14 +120,33 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     return result;
 }
 
-QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
-                            const QString &filter, QWidget *parent)
+namespace {
+
+void keepNoDialogHistory()
 {
 #ifdef Q_OS_UNIX
     // Writes to a path below a device fail quietly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 #endif
+}
+
+} // namespace
+
+QFileDialog *makeOpenDialog(const QString &caption, QFileDialog::FileMode mode, QWidget *parent)
+{
+    keepNoDialogHistory();
+    auto *dialog = new QFileDialog(parent, caption, QDir::homePath());
+    dialog->setObjectName(QStringLiteral("openDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(mode);
+    return dialog;
+}
+
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent)
+{
+    keepNoDialogHistory();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);

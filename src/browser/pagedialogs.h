@@ -6,11 +6,11 @@
 
 #include <QtCore/qglobal.h>
 
+#include <QFileDialog>
 #include <QList>
 
 QT_BEGIN_NAMESPACE
 class QDialog;
-class QFileDialog;
 class QString;
 class QWidget;
 QT_END_NAMESPACE
@@ -36,6 +36,10 @@ bool pageDialogsRunning();
 // of these dialogs on, settings of the user's scope go nowhere.
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent);
+
+// A dialog that asks for files or a folder to give the page, starting in the home folder and
+// keeping no history either.
+QFileDialog *makeOpenDialog(const QString &caption, QFileDialog::FileMode mode, QWidget *parent);
 
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();

@@ -6,6 +6,7 @@
 #include "marovineprocess.h"
 #include "testmain.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -58,6 +59,28 @@ fetch('/loaded');
 </script>
 </body></html>)html");
 
+// A chooser over the whole window: a click anywhere opens it.
+QByteArray chooserPage(const QString &type)
+{
+    return QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<input id="chooser" type=")") + type.toLatin1() + QByteArrayLiteral(R"(" style="width: 100vw; height: 100vh">
+<script>fetch('/loaded');</script>
+</body></html>)");
+}
+
+// Every file below the folder.
+QStringList filesUnder(const QString &path)
+{
+    QStringList files;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
 } // namespace
 
 class TestHostileExecutable : public QObject
@@ -71,6 +94,8 @@ private Q_SLOTS:
     void dialogLoopEndsWithZero_data();
     void dialogLoopEndsWithZero();
     void filePickerThenExitEndsWithZero();
+    void choosersLetTheUserLeave_data();
+    void choosersLetTheUserLeave();
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
 
@@ -157,6 +182,72 @@ void TestHostileExecutable::filePickerThenExitEndsWithZero()
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);
+}
+
+void TestHostileExecutable::choosersLetTheUserLeave_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<QStringList>("ending");
+    const QStringList esc { u"Escape"_s };
+    const QStringList altF4 { u"alt+F4"_s };
+    // 退出 is above the first entry of 关于软件, the last title.
+    const QStringList exit { u"alt"_s, u"Left"_s, u"Down"_s, u"Up"_s, u"Return"_s };
+    QTest::newRow("file chooser, Esc") << u"file"_s << u"选择文件"_s << false << esc;
+    QTest::newRow("file chooser, 退出") << u"file"_s << u"选择文件"_s << false << exit;
+    QTest::newRow("file chooser, Alt+F4") << u"file"_s << u"选择文件"_s << true << altF4;
+    QTest::newRow("colour chooser, Esc") << u"color"_s << u"选择颜色"_s << false << esc;
+    QTest::newRow("colour chooser, 退出") << u"color"_s << u"选择颜色"_s << false << exit;
+    QTest::newRow("colour chooser, Alt+F4") << u"color"_s << u"选择颜色"_s << true << altF4;
+}
+
+void TestHostileExecutable::choosersLetTheUserLeave()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, caption);
+    QFETCH(bool, framed);
+    QFETCH(QStringList, ending);
+    FramedDisplay display;
+    if (framed) {
+        if (!FramedDisplay::available())
+            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+        QVERIFY2(!display.start().isEmpty(), "no framed display");
+        display.useForChildren();
+    }
+    MarovineProcess program;
+    // A Chinese desktop: the chooser speaks its language.
+    QProcessEnvironment environment = program.process().processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"LC_ALL"_s);
+    environment.remove(u"LC_MESSAGES"_s);
+    environment.remove(u"LANGUAGE"_s);
+    environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
+    program.process().setProcessEnvironment(environment);
+    startAndWaitForPage(program, chooserPage(type));
+    const QString window = program.waitForMainWindow();
+    QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+    // The engine drops clicks that come before the page is painted: click until it opens.
+    ProgramWindow chooser;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!program.xdotool({ u"click"_s, u"1"_s }))
+                             return false;
+                         chooser = program.waitForOtherWindow(u"选择"_s, 1000);
+                         return !chooser.id.isEmpty();
+                     },
+                     startTimeout),
+             qPrintable(program.describe()));
+    QCOMPARE(chooser.name, caption);
+
+    // The user goes back to the main window and leaves from there, the chooser still open.
+    QVERIFY(program.xdotool({ framed ? u"windowactivate"_s : u"windowfocus"_s, u"--sync"_s,
+                              window }));
+    QVERIFY(program.pressKeys(ending));
+    expectNormalEnd(program);
+    const QStringList written = filesUnder(program.homePath());
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
 }
 
 void TestHostileExecutable::blankPopupWrittenToEndsWithZero_data()
