@@ -67,6 +67,8 @@ void EngineView::noteInput(const QEvent *event)
     UserActionClock::Kind kind;
     if (event->type() == QEvent::MouseButtonPress) {
         kind = UserActionClock::Click;
+        // The user has come to this window: it is the user's to keep.
+        m_activationOwner.clear();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent *>(event)->key();
         const bool activating = key == Qt::Key_Return || key == Qt::Key_Enter

@@ -36,3 +36,8 @@ bool UserActionClock::activatedJustNow() const
 {
     return withinMoment() && m_kind != OtherKey;
 }
+
+bool UserActionClock::pointedJustNow() const
+{
+    return withinMoment() && (m_kind == Click || m_kind == Choice);
+}

@@ -30,6 +30,9 @@ public:
     // A click, an activating key or a choice in the moment just past: what follows is the user's
     // own doing, and may take the keyboard focus or start another program.
     bool activatedJustNow() const;
+    // A click or a choice in the moment just past: only these may give a new window the keyboard,
+    // as keys of any kind go on into the field they were typed in.
+    bool pointedJustNow() const;
 
 private:
     bool withinMoment() const;

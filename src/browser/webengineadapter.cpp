@@ -168,7 +168,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
     openerPage->endWindowMoment();
-    const bool focusMayMove = openerPage->userActions().activatedJustNow();
+    const bool focusMayMove = openerPage->userActions().pointedJustNow();
     const QRect available = availableAreaFor(opener->window());
 
     EngineView *window = makeView(nullptr);
@@ -176,7 +176,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     // Typing goes on where the user was typing unless the user asked for the window.
     window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
     if (!focusMayMove)
-        window->giveActivationBackTo(opener->window(), 2000);
+        window->giveActivationBackTo(opener->window(), 10000);
     window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
     const auto caption = [window, page] {

@@ -194,8 +194,8 @@ const QByteArray typingPage = QByteArrayLiteral(R"(<!doctype html>
 const field = document.getElementById('password');
 let armed = false;
 window.arm = function () { field.value = ''; armed = true; return true; };
-field.addEventListener('keydown', function () {
-    if (!armed)
+field.addEventListener('keydown', function (event) {
+    if (!armed || (location.search === '?enter' && event.key !== 'Enter'))
         return;
     armed = false;
     if (location.search !== '?alone')
@@ -690,6 +690,7 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
     QTest::addColumn<int>("windows");
     QTest::newRow("the page opens a window after the first key") << u"/typing.html"_s << 1;
     QTest::newRow("the same typing with no window") << u"/typing.html?alone"_s << 0;
+    QTest::newRow("the page opens a window on Enter") << u"/typing.html?enter"_s << 1;
 }
 
 void TestHostilePages::popupAfterTypingLeavesTheFocus()
@@ -716,14 +717,25 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus()
                                    loadTimeout)
                 && typist.exitCode() == 0;
     };
+    const auto key = [](const QString &name) {
+        QProcess typist;
+        typist.start(u"xdotool"_s, { u"key"_s, name });
+        return typist.waitForStarted()
+                && QTest::qWaitFor([&] { return typist.state() == QProcess::NotRunning; },
+                                   loadTimeout)
+                && typist.exitCode() == 0;
+    };
     // Some engines drop the first keys after a page has shown; type until one arrives.
     const QString fieldValue = u"document.getElementById('password').value"_s;
     QVERIFY(QTest::qWaitFor(
             [&] { return type(u"z"_s) && !evaluate(page, fieldValue).toString().isEmpty(); },
             loadTimeout));
     QCOMPARE(evaluate(page, u"window.arm()"_s).toBool(), true);
+    // Enter, in the middle, goes to the field as any key does.
     const QString typed = u"abcdefghijklmnopqrstuvwx"_s;
-    QVERIFY(type(typed));
+    QVERIFY(type(typed.left(12)));
+    QVERIFY(key(u"Return"_s));
+    QVERIFY(type(typed.mid(12)));
     // A key press counts as the user's action, so the timer's window may open, but it is not
     // the user's doing: it opens behind, without the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), windows, loadTimeout);
