@@ -7,7 +7,9 @@
 #include "testmain.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The real program on pages that try to take it over: what it writes to its standard error, and
@@ -70,6 +72,27 @@ QByteArray chooserPage(const QString &type)
 </body></html>)");
 }
 
+// Processes still running with this home folder: what the program started and left behind.
+QStringList processesWithHome(const QString &home)
+{
+    QStringList found;
+    const QByteArray wanted = "HOME=" + QFile::encodeName(home);
+    const QStringList pids = QDir(u"/proc"_s).entryList({ u"[0-9]*"_s }, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile environ(u"/proc/%1/environ"_s.arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(wanted)) {
+            QFile command(u"/proc/%1/cmdline"_s.arg(pid));
+            found.append(pid + u' '
+                         + (command.open(QIODevice::ReadOnly)
+                                    ? QString::fromLocal8Bit(command.readAll().replace('\0', ' '))
+                                    : QString()));
+        }
+    }
+    return found;
+}
+
 // Every file below the folder.
 QStringList filesUnder(const QString &path)
 {
@@ -96,6 +119,7 @@ private Q_SLOTS:
     void filePickerThenExitEndsWithZero();
     void choosersLetTheUserLeave_data();
     void choosersLetTheUserLeave();
+    void noSessionBusStarted();
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
 
@@ -248,6 +272,28 @@ void TestHostileExecutable::choosersLetTheUserLeave()
     expectNormalEnd(program);
     const QStringList written = filesUnder(program.homePath());
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+}
+
+void TestHostileExecutable::noSessionBusStarted()
+{
+    // A bare X session: no session bus, none in the runtime folder either.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MarovineProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    program.process().setProcessEnvironment(environment);
+    startAndWaitForPage(program, QByteArrayLiteral("<!doctype html><title>space</title>space"
+                                                   "<script>fetch('/loaded');</script>"));
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+    const QStringList written = filesUnder(program.homePath());
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+    const QStringList left = processesWithHome(program.homePath());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
 }
 
 void TestHostileExecutable::blankPopupWrittenToEndsWithZero_data()
