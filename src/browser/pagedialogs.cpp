@@ -96,7 +96,9 @@ int runPageDialog(QDialog *dialog, QWidget *page)
         } else {
             dialog->setAttribute(Qt::WA_ShowWithoutActivating);
             dialog->show();
-            QApplication::alert(dialog);
+            // The window is on the screen already; the dialog is not yet.
+            if (window)
+                QApplication::alert(window);
             QObject::connect(qApp, &QGuiApplication::applicationStateChanged, dialog,
                              [dialog](Qt::ApplicationState state) {
                                  if (state == Qt::ApplicationActive && dialog->isVisible()) {

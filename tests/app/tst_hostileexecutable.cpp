@@ -5,10 +5,12 @@
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
+#include "toolrun.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void filePickerThenExitEndsWithZero();
     void choosersLetTheUserLeave_data();
     void choosersLetTheUserLeave();
+    void dialogLeavesTheKeyboardWithAnotherProgram();
     void noSessionBusStarted();
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
@@ -272,6 +275,63 @@ void TestHostileExecutable::choosersLetTheUserLeave()
     expectNormalEnd(program);
     const QStringList written = filesUnder(program.homePath());
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+}
+
+void TestHostileExecutable::dialogLeavesTheKeyboardWithAnotherProgram()
+{
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay display;
+    QVERIFY2(!display.start().isEmpty(), "no framed display");
+    display.useForChildren();
+    // The program the user works in meanwhile.
+    QProcess other;
+    other.start(u"xmessage"_s, { u"-title"_s, u"other program"_s, u"typing here"_s });
+    QVERIFY(other.waitForStarted());
+    const auto stopOther = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+
+    MarovineProcess program;
+    startAndWaitForPage(program, QByteArrayLiteral(
+            "<!doctype html><meta charset=\"utf-8\"><title>space</title>space<script>"
+            "fetch('/loaded').then(function () {"
+            " setTimeout(function () { alert('later'); }, 3000); });</script>"));
+    QString otherWindow;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                const ToolRun search = runTool(u"xdotool"_s,
+                                               { u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                                 u"^other program$"_s },
+                                               5000);
+                otherWindow = QString::fromLatin1(search.output).trimmed().section(u'\n', 0, 0);
+                return !otherWindow.isEmpty();
+            },
+            startTimeout));
+    QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, otherWindow }));
+
+    const QString dialog = program.waitForOtherWindow(u"^127\\.0\\.0\\.1 上的网页显示$"_s,
+                                                      startTimeout).id;
+    QVERIFY2(!dialog.isEmpty(), qPrintable(program.describe()));
+    QTest::qWait(1000);
+    const ToolRun active = runTool(u"xdotool"_s, { u"getactivewindow"_s }, 5000);
+    QCOMPARE(QString::fromLatin1(active.output).trimmed(), otherWindow);
+    // The window asks for attention instead.
+    const QString window = program.waitForMainWindow();
+    const ToolRun state = runTool(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_STATE"_s }, 5000);
+    QVERIFY2(state.output.contains("_NET_WM_STATE_DEMANDS_ATTENTION"), state.output.constData());
+
+    // Back in the program, the dialog has the keyboard.
+    QVERIFY(program.xdotool({ u"windowactivate"_s, window }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromLatin1(runTool(u"xdotool"_s, { u"getactivewindow"_s }, 5000).output)
+                    .trimmed(),
+            dialog, startTimeout);
+    QVERIFY(program.xdotool({ u"windowactivate"_s, window }));
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, window }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
 }
 
 void TestHostileExecutable::noSessionBusStarted()
