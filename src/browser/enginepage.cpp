@@ -445,10 +445,14 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
                                               info.errorString()));
 }
 
-QString EnginePage::loadFailureReason(int domain, int code, const QString &engineText)
+QString EnginePage::loadFailureReason(int domain, int code, const QString &engineText) const
 {
     QString reason;
-    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain) {
+    // The program's own refusal of every request: blocked by the client, or access denied as
+    // later engines put it.
+    if (m_offline && (code == -20 || code == -10)) {
+        reason = QStringLiteral("此程序目前不连接网络。");
+    } else if (domain == QWebEngineLoadingInfo::CertificateErrorDomain) {
         switch (code) {
         case -200: reason = QStringLiteral("证书上的名称与此网站的地址不符。"); break;
         case -201: reason = QStringLiteral("证书已过期或尚未生效。"); break;
@@ -457,7 +461,6 @@ QString EnginePage::loadFailureReason(int domain, int code, const QString &engin
         }
     } else {
         switch (code) {
-        case -20: reason = QStringLiteral("此程序目前不连接网络。"); break;
         case -7:
         case -118: reason = QStringLiteral("连接超时：服务器没有及时回应。"); break;
         case -100:

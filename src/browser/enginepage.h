@@ -33,6 +33,8 @@ public:
     explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
     void setSilent(bool silent) { m_silent = silent; }
+    // The program keeps every request of the page at home; a page that fails for it says so.
+    void setOffline(bool offline) { m_offline = offline; }
 
     // Reloads after a renderer died soon after its page loaded, at most this many in a row.
     static constexpr int maxQuickReloads = 3;
@@ -76,10 +78,11 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     // The program's own page from the resource in place of the page shown, naming the address.
     void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
-    static QString loadFailureReason(int domain, int code, const QString &engineText);
+    QString loadFailureReason(int domain, int code, const QString &engineText) const;
     QWidget *view() const;
 
     bool m_silent = false;
+    bool m_offline = false;
     bool m_closing = false;
     UserActionClock m_actions;
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.

@@ -155,6 +155,7 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     auto *view = new EngineView(parent);
     auto *page = new EnginePage(m_profile, view);
     page->setSilent(m_silent);
+    page->setOffline(m_interceptor != nullptr);
     page->setZoomFactor(m_zoomFactor);
     view->setPage(page);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
@@ -286,6 +287,12 @@ void WebEngineAdapter::setOffline(bool offline)
 {
     if (!m_profile)
         return;
+    QList<QPointer<EngineView>> views = m_windows;
+    views.append(m_view);
+    for (const QPointer<EngineView> &view : std::as_const(views)) {
+        if (auto *page = view ? qobject_cast<EnginePage *>(view->page()) : nullptr)
+            page->setOffline(offline);
+    }
     // Every request of the pages passes an interceptor on the GUI thread: have one only when it
     // has something to do.
     if (offline && !m_interceptor) {
