@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "accessibilitybus.h"
+#include "catalogue/decorationcatalogue.h"
 #include "frameddisplay.h"
 #include "help/aboutmenu.h"
 #include "help/usagewindow.h"
@@ -220,31 +221,38 @@ void TestAccessibility::focusComesBackToThePage()
     QVERIFY2(QTest::qWaitFor([&] { return isField(bus.lastFocus(), u"帐号"_s); }, 20000),
              described(bus.lastFocus()).constData());
 
-    // Away from the page, by the keyboard alone, and back.
-    if (away == u"menu" || away == u"choice") {
+    // Away from the page, by the keyboard alone, and back. Each key waits until the screen
+    // reader has heard where it went, as a user listening would.
+    const auto pressFor = [&](const QString &key, const QString &entry) {
         const qsizetype before = bus.focusEvents().size();
-        QVERIFY(program.pressKeys({ u"alt"_s }));
-        QVERIFY2(!program.pressKeyForNewWindow(u"Down"_s).isEmpty(), qPrintable(program.describe()));
-        // The menu's first entry has the focus (Qt makes the main window active again after
-        // it, as a window event).
-        QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             const QList<QJsonObject> since = bus.focusEvents().mid(before);
-                             return std::any_of(since.cbegin(), since.cend(),
-                                                [](const QJsonObject &event) {
-                                                    return event.value(u"role"_s).toString()
-                                                            == u"menu item"_s;
-                                                });
-                         },
-                         10000),
+        if (!program.pressKeys({ key }))
+            return false;
+        return QTest::qWaitFor(
+                [&] {
+                    const QList<QJsonObject> since = bus.focusEvents().mid(before);
+                    return std::any_of(since.cbegin(), since.cend(), [&](const QJsonObject &event) {
+                        return event.value(u"event"_s).toString() == u"focus"_s
+                                && event.value(u"role"_s).toString() == u"menu item"_s
+                                && event.value(u"name"_s).toString() == entry;
+                    });
+                },
+                10000);
+    };
+    const DecorationCatalogue &catalogue = DecorationCatalogue::instance();
+    const QString firstTitle = catalogue.category(1)->caption().toString();
+    QVERIFY2(pressFor(u"alt"_s, firstTitle), described(bus.lastFocus()).constData());
+    if (away == u"menu" || away == u"choice") {
+        QVERIFY2(pressFor(u"Down"_s, catalogue.item(1, 1)->caption().toString()),
                  described(bus.lastFocus()).constData());
         QVERIFY(program.pressKeys(away == u"menu" ? QStringList { u"Escape"_s, u"Escape"_s }
                                                   : QStringList { u"Return"_s }));
     } else {
-        QVERIFY2(program.openAboutMenuByKeyboard(), qPrintable(program.describe()));
         const bool notice = away == u"notice";
-        QVERIFY(program.pressKeys(notice ? QStringList { u"Down"_s, u"Return"_s }
-                                         : QStringList { u"Return"_s }));
+        QVERIFY2(pressFor(u"Left"_s, u"关于软件"_s), described(bus.lastFocus()).constData());
+        QVERIFY2(pressFor(u"Down"_s, u"使用方法"_s), described(bus.lastFocus()).constData());
+        if (notice)
+            QVERIFY2(pressFor(u"Down"_s, u"报毒声明"_s), described(bus.lastFocus()).constData());
+        QVERIFY(program.pressKeys({ u"Return"_s }));
         const QString title = notice ? u"^温馨提示:$"_s : u"^Marovine \\| "_s;
         QVERIFY2(!program.waitForOtherWindow(title).id.isEmpty(), qPrintable(program.describe()));
         if (notice) {
