@@ -3,6 +3,7 @@
 
 #include "pagedialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -55,14 +56,29 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     return result;
 }
 
-QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
-                            const QString &filter, QWidget *parent)
+void keepNoFileDialogState()
 {
 #ifdef Q_OS_UNIX
     // Writes to a path below a device fail quietly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#elif defined(Q_OS_WIN)
+    // QFileDialog keeps its folder and history in QSettings' default format, on Windows the
+    // registry (HKCU\Software\QtProject). In INI files instead, below the program's own file,
+    // where no folder can be made, the writes fail quietly.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QCoreApplication::applicationFilePath());
+    // The shell's own file dialog keeps the folders and names it saw in the registry as well
+    // (ComDlg32's OpenSavePidlMRU and LastVisitedPidlMRU); Qt's keeps nothing of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
+}
+
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent)
+{
+    keepNoFileDialogState();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
