@@ -11,8 +11,10 @@
 # It fails on any compile error: code under Q_OS_WIN that does not compile, POSIX or X11 calls
 # without a guard, includes that only Linux brings in.
 #
-# The Qt headers are Linux's: scripts/windows-check/ holds the one overlay that turns off what a
-# Windows Qt does not have (the xcb feature), and says why.
+# The Qt headers are Linux's: scripts/windows-check/ is the one overlay, found before them. It
+# turns off what a Windows Qt does not have (the xcb feature), and stands in for the two
+# Windows-only headers that Debian 13 leaves out (qt_windows.h, qwindowdefs_win.h); each file
+# says why.
 #
 # What it cannot catch, which only the Windows workflow (.github/workflows/windows.yml) does:
 # - MSVC's own diagnostics and dialect (/W4, /permissive-, its standard library); this is GCC;
