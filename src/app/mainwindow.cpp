@@ -176,6 +176,9 @@ void MainWindow::showOverDisplay()
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         setWindowState(windowState()
                        & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
+    // The native window is made for it, so its frame is known before the size is set.
+    WindowsFrame::addMaximizeBox(this);
     const QRect display = primaryDisplay();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setScreen(screen);
@@ -185,8 +188,6 @@ void MainWindow::showOverDisplay()
         move(display.topLeft());
         resize(display.size().shrunkBy(frameMarginsOf(this)));
     }
-    // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
-    WindowsFrame::addMaximizeBox(this);
     m_placed = true;
     show();
     // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
