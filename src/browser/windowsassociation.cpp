@@ -16,7 +16,8 @@ QString windowsSchemeHandlerName(const QString &scheme)
     DWORD length = MAX_PATH;
     // Asks without starting anything: no "Open with" dialog for a scheme nothing handles.
     const HRESULT result =
-            AssocQueryStringW(ASSOCF_IS_PROTOCOL | ASSOCF_NOTRUNCATE | ASSOCF_INIT_IGNOREUNKNOWN,
+            AssocQueryStringW(ASSOCF(ASSOCF_IS_PROTOCOL | ASSOCF_NOTRUNCATE
+                                     | ASSOCF_INIT_IGNOREUNKNOWN),
                               ASSOCSTR_FRIENDLYAPPNAME, protocol.c_str(), L"open", name, &length);
     if (result != S_OK || length <= 1)
         return {};
