@@ -46,6 +46,15 @@ QFont labelFont()
     return font;
 }
 
+// Top-left corner of a window of that outer size centred on display. Integer division truncates
+// toward zero, so a display narrower than the window puts its left edge just off the screen by
+// half the difference, rounded toward the centre.
+QPoint centredOn(const QRect &display, const QSize &outer)
+{
+    return display.topLeft()
+            + QPoint((display.width() - outer.width()) / 2, (display.height() - outer.height()) / 2);
+}
+
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         | Qt::MSWindowsFixedSizeDialogHint;
@@ -96,11 +105,7 @@ UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
 
 QPoint UsageWindow::centredPosition(const QRect &display)
 {
-    // Integer division truncates toward zero, so a display narrower than the window puts its
-    // left edge just off the screen by half the difference, rounded toward the centre.
-    return display.topLeft()
-            + QPoint((display.width() - outerSize().width()) / 2,
-                     (display.height() - outerSize().height()) / 2);
+    return centredOn(display, outerSize());
 }
 
 void UsageWindow::moveEvent(QMoveEvent *event)
@@ -155,10 +160,8 @@ void UsageWindow::fitWindowRectangle()
         return;
     // The fixed size bounds the window rectangle too, so it goes first.
     setFixedSize((QSizeF(*client) / ratio).toSize());
-    const QRect display = WindowsFrame::primaryDisplay();
-    const QPoint corner = display.topLeft()
-            + QPoint((display.width() - outer.width()) / 2, (display.height() - outer.height()) / 2);
-    WindowsFrame::requestOuterGeometry(windowHandle(), QRect(corner, outer));
+    WindowsFrame::requestOuterGeometry(
+            windowHandle(), QRect(centredOn(WindowsFrame::primaryDisplay(), outer), outer));
 }
 
 bool openUsageWindow(const QString &caption, QWidget *over)
