@@ -52,7 +52,8 @@ QFont labelFont()
 QPoint centredOn(const QRect &display, const QSize &outer)
 {
     return display.topLeft()
-            + QPoint((display.width() - outer.width()) / 2, (display.height() - outer.height()) / 2);
+            + QPoint((display.width() - outer.width()) / 2,
+                     (display.height() - outer.height()) / 2);
 }
 
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
