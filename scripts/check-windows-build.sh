@@ -4,10 +4,11 @@
 #
 # check-windows-build.sh <build folder>
 #
-# Compiles every source of src/ and of the portable and Windows-only tests for 64-bit Windows
-# with Debian's mingw-w64 and this machine's Qt headers, syntax only (-fsyntax-only), with the
-# flags of the Linux build in <build folder> (its compile_commands.json and
-# windows-check-sources.txt). The program's Windows resource goes through windres as well.
+# Compiles every source of src/, of the portable and Windows-only tests and of the benchmarks
+# (a Windows build makes them too) for 64-bit Windows with Debian's mingw-w64 and this machine's
+# Qt headers, syntax only (-fsyntax-only), with the flags of the Linux build in <build folder>
+# (its compile_commands.json and windows-check-sources.txt). The program's Windows resource goes
+# through windres as well.
 # It fails on any compile error: code under Q_OS_WIN that does not compile, POSIX or X11 calls
 # without a guard, includes that only Linux brings in.
 #
@@ -66,10 +67,9 @@ with open(os.path.join(build, "compile_commands.json")) as f:
 with open(os.path.join(build, "windows-check-sources.txt")) as f:
     listed = [os.path.realpath(line.strip()) for line in f if line.strip()]
 
-src = os.path.join(root, "src") + os.sep
-built_src = os.path.join(build, "src") + os.sep
-# Every source of src/, with the moc output of its headers, and the listed tests.
-files = sorted(p for p in entries if p.startswith(src) or p.startswith(built_src)) + listed
+# Every source of src/ and bench/, with the moc output of their headers, and the listed tests.
+folders = tuple(os.path.join(top, room) + os.sep for top in (root, build) for room in ("src", "bench"))
+files = sorted(p for p in entries if p.startswith(folders)) + listed
 # A Windows-only source has no Linux build of its own; it takes the flags of a test that has.
 reference = entries.get(os.path.join(root, "tests", "app", "tst_mainwindow.cpp"))
 linux_mkspec = os.sep + os.path.join("mkspecs", "linux-g++")
