@@ -4,6 +4,8 @@
 // Overlay for scripts/check-windows-build.sh. Where Debian's Qt headers leave out Qt's
 // qt_windows.h (Debian 13 does), this stands in for it: windows.h for Windows 10, the oldest
 // Windows Qt 6 runs on, without the min and max macros.
+// A system header, like the Qt headers it stands among: its warnings are not the project's.
+#pragma GCC system_header
 #if __has_include_next(<qt_windows.h>)
 #include_next <qt_windows.h>
 #elif !defined(QT_WINDOWS_H)

@@ -288,7 +288,11 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     if (mode == FileSelectSave || m_closing)
         return {};
     keepNoFileDialogState();
-    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    // The engine's own picker is gone by the time it returns.
+    const std::function<void()> putBack = fileDialogStateKeeper();
+    const QStringList chosen = QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    putBack();
+    return chosen;
 }
 
 void EnginePage::noteUserAction(UserActionClock::Kind kind)

@@ -3,6 +3,8 @@
 
 #include "pagedialogs.h"
 
+#include "registrykeystate.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -63,28 +67,35 @@ void keepNoFileDialogState()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 #elif defined(Q_OS_WIN)
-    // QFileDialog keeps its folder and history in QSettings' default format, on Windows the
-    // registry (HKCU\Software\QtProject). In INI files instead, below the program's own file,
-    // where no folder can be made, the writes fail quietly.
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QCoreApplication::applicationFilePath());
-    // The shell's own file dialog keeps the folders and names it saw in the registry as well
-    // (ComDlg32's OpenSavePidlMRU and LastVisitedPidlMRU); Qt's keeps nothing of its own.
+    // The shell's own file dialog keeps the folders and names it saw in the registry
+    // (ComDlg32's OpenSavePidlMRU and LastVisitedPidlMRU); Qt's writes only its own state, which
+    // fileDialogStateKeeper() takes back.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
+}
+
+std::function<void()> fileDialogStateKeeper()
+{
+    // On Windows QSettings' native format is the registry, which no path can move: the state is
+    // put back as it was instead. Elsewhere keepNoFileDialogState() has sent it nowhere.
+    const auto state = std::make_shared<RegistryKeyState>(
+            QStringLiteral("Software\\QtProject\\OrganizationDefaults\\FileDialog"));
+    return [state] { state->restore(); };
 }
 
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent)
 {
     keepNoFileDialogState();
+    // QFileDialog writes its state when it goes, before QObject::destroyed.
+    const std::function<void()> putBack = fileDialogStateKeeper();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    QObject::connect(dialog, &QObject::destroyed, putBack);
     return dialog;
 }
 

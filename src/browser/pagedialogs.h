@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QDialog;
 class QFileDialog;
@@ -34,6 +36,9 @@ bool pageDialogsRunning();
 // the registry); the program keeps no settings, so from the first file dialog on, settings of
 // the user's scope go nowhere. Called before every file dialog is made.
 void keepNoFileDialogState();
+// Where the settings cannot be sent nowhere (Windows' registry): made before a file dialog, the
+// call it returns puts what the dialog wrote back as it was, once the dialog has gone.
+std::function<void()> fileDialogStateKeeper();
 // A dialog that asks where to save fileName, starting in the user's download folder if there is
 // one (it is not made) and in the home folder otherwise, keeping no state.
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,

@@ -6,13 +6,19 @@
 #include "app/mainwindow.h"
 #include "app/settings.h"
 #include "browser/browserpanel.h"
+#include "browser/pagedialogs.h"
+#include "browser/registrykeystate.h"
 #include "defaultbrowserrecorder.h"
 #include "help/usagewindow.h"
 #include "testconfig.h"
 #include "testmain.h"
 
+#include <QFileDialog>
+#include <QMap>
 #include <QProcess>
+#include <QUuid>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -93,6 +99,48 @@ QList<ProcessWindow> visibleWindowsOf(qint64 pid)
             },
             reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A key's values under HKEY_CURRENT_USER, read without writing anything; nothing when the key is
+// not there.
+std::optional<QMap<QString, QByteArray>> registryValues(const QString &path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.toStdWString().c_str(), 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
+        return std::nullopt;
+    QMap<QString, QByteArray> values;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        BYTE data[4096];
+        DWORD dataSize = sizeof(data);
+        DWORD type = 0;
+        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &dataSize)
+            != ERROR_SUCCESS)
+            break;
+        values.insert(QString::fromWCharArray(name, int(nameLength)),
+                      QByteArray::number(qulonglong(type)) + ':'
+                              + QByteArray(reinterpret_cast<const char *>(data), int(dataSize)));
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+bool setRegistryValue(const QString &path, const QString &name, const QString &text)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.toStdWString().c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    const std::wstring value = text.toStdWString();
+    const bool set = RegSetValueExW(key, name.toStdWString().c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE *>(value.c_str()),
+                                    DWORD((value.size() + 1) * sizeof(wchar_t)))
+            == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
 }
 
 } // namespace
@@ -263,6 +311,53 @@ void TestWindowsRules::programExitCode()
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);
+}
+
+void TestWindowsRules::registryKeyComesBackAsItWas_data()
+{
+    QTest::addColumn<bool>("keyThere");
+    QTest::newRow("key and the one above it new") << false;
+    QTest::newRow("key there with values") << true;
+}
+
+void TestWindowsRules::registryKeyComesBackAsItWas()
+{
+    QFETCH(bool, keyThere);
+    // A scratch key of this run's own, gone at the end whatever happens.
+    const QString top = u"Software\\Marovine test "_s + QUuid::createUuid().toString();
+    const auto removeTop = qScopeGuard(
+            [&] { RegDeleteTreeW(HKEY_CURRENT_USER, top.toStdWString().c_str()); });
+    const QString path = top + u"\\FileDialog"_s;
+    if (keyThere) {
+        QVERIFY(setRegistryValue(path, u"lastVisited"_s, u"file:///C:/Users/a"_s));
+        QVERIFY(setRegistryValue(path, u"viewMode"_s, u"Detail"_s));
+    }
+    const std::optional<QMap<QString, QByteArray>> before = registryValues(path);
+
+    const RegistryKeyState state(path);
+    // What a dialog writes: a value changed, one added.
+    QVERIFY(setRegistryValue(path, u"lastVisited"_s, u"file:///C:/Users/b/secret"_s));
+    QVERIFY(setRegistryValue(path, u"history"_s, u"file:///C:/Users/b"_s));
+    state.restore();
+
+    QCOMPARE(registryValues(path), before);
+    QCOMPARE(registryValues(top).has_value(), keyThere);
+}
+
+void TestWindowsRules::saveDialogLeavesTheRegistryAsItWas()
+{
+    const QString path = u"Software\\QtProject\\OrganizationDefaults\\FileDialog"_s;
+    const std::optional<QMap<QString, QByteArray>> before = registryValues(path);
+    QFileDialog *dialog = makeSaveDialog(u"保存文件"_s, u"page.html"_s, QString(), nullptr);
+    QVERIFY(dialog);
+    // Qt's own dialog, not the shell's, whose lists of folders and names live in the registry.
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog)
+            || QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->reject();
+    delete dialog;
+    QCOMPARE(registryValues(path), before);
 }
 
 MAROVINE_TEST_MAIN(TestWindowsRules)

@@ -27,6 +27,9 @@ private Q_SLOTS:
     void usageWindowIsCentredOwnedAndOffTheTaskbar();
     void programExitCode_data();
     void programExitCode();
+    void registryKeyComesBackAsItWas_data();
+    void registryKeyComesBackAsItWas();
+    void saveDialogLeavesTheRegistryAsItWas();
 
 private:
     std::shared_ptr<FakeBrowserEngine::Log> m_log;

@@ -6,6 +6,8 @@
 // one is missing, the stand-in declares what Qt's does: the Win32 handle types, as windows.h
 // declares them with STRICT, only forward-declared, so that code using Win32 still needs
 // windows.h (or qt_windows.h) of its own, as on Windows.
+// A system header, like the Qt headers it stands among: its warnings are not the project's.
+#pragma GCC system_header
 #if __has_include_next(<QtGui/qwindowdefs_win.h>)
 #include_next <QtGui/qwindowdefs_win.h>
 #elif !defined(QWINDOWDEFS_WIN_H)
