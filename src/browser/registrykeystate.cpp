@@ -58,8 +58,7 @@ RegistryKeyState::RegistryKeyState(const QString &path) : m_path(path)
     }
     HKEY key = nullptr;
     if (m_existed.isEmpty() || !m_existed.constLast()
-        || RegOpenKeyExW(HKEY_CURRENT_USER, wide(path).c_str(), 0, KEY_READ, &key)
-                != ERROR_SUCCESS)
+        || RegOpenKeyExW(HKEY_CURRENT_USER, wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
     const QStringList names = valueNames(key);
     for (const QString &name : names) {

@@ -16,11 +16,11 @@
 #include <QFileDialog>
 #include <QMap>
 #include <QProcess>
-#include <QUuid>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <QWindow>
 
 #include <qt_windows.h>
@@ -185,7 +185,8 @@ void TestWindowsRules::mainWindowMaximizesAndComesBack()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const HWND hwnd = handleOf(&window);
     QTRY_COMPARE(windowRect(hwnd), primaryMonitor());
-    const QSize panelSize = window.panel() ? window.panel()->size() : QSize();
+    QVERIFY(window.panel());
+    const QSize panelSize = window.panel()->size();
 
     // As the title bar's box does it.
     SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -196,7 +197,7 @@ void TestWindowsRules::mainWindowMaximizesAndComesBack()
     QTRY_VERIFY(!IsZoomed(hwnd));
     QTRY_COMPARE(windowRect(hwnd), primaryMonitor());
     QVERIFY(hasStyle(styleOf(hwnd), WS_MAXIMIZEBOX));
-    QCOMPARE(window.panel() ? window.panel()->size() : QSize(), panelSize);
+    QCOMPARE(window.panel()->size(), panelSize);
 }
 
 void TestWindowsRules::usageWindowIsCentredOwnedAndOffTheTaskbar()
@@ -325,8 +326,8 @@ void TestWindowsRules::registryKeyComesBackAsItWas()
     QFETCH(bool, keyThere);
     // A scratch key of this run's own, gone at the end whatever happens.
     const QString top = u"Software\\Marovine test "_s + QUuid::createUuid().toString();
-    const auto removeTop = qScopeGuard(
-            [&] { RegDeleteTreeW(HKEY_CURRENT_USER, top.toStdWString().c_str()); });
+    const auto removeTop
+            = qScopeGuard([&] { RegDeleteTreeW(HKEY_CURRENT_USER, top.toStdWString().c_str()); });
     const QString path = top + u"\\FileDialog"_s;
     if (keyThere) {
         QVERIFY(setRegistryValue(path, u"lastVisited"_s, u"file:///C:/Users/a"_s));
