@@ -6,6 +6,7 @@
 #include "credentialsdialog.h"
 #include "javascriptdialog.h"
 #include "pagedialogs.h"
+#include "windowsassociation.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -84,6 +85,10 @@ QString handlerName(const QString &scheme)
         query.kill();
         query.waitForFinished(1000);
     }
+#elif defined(Q_OS_WIN)
+    const QString name = windowsSchemeHandlerName(scheme);
+    if (!name.isEmpty())
+        return QStringLiteral("“%1”").arg(name);
 #endif
     return QStringLiteral("系统为“%1:”地址设定的程序").arg(scheme);
 }
