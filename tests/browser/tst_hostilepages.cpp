@@ -609,6 +609,9 @@ void TestHostilePages::popupsOnlyFromAnAction()
     QFETCH(QString, path);
     QFETCH(QString, action);
     QFETCH(int, windows);
+    // Earlier tests asked for the page too: only this one's requests count.
+    const qsizetype before =
+            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size();
     QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
     QWebEngineView *view = viewOf(m_panel);
@@ -621,7 +624,8 @@ void TestHostilePages::popupsOnlyFromAnAction()
     }
     // The page has run its flood once it answers again.
     QTRY_COMPARE_WITH_TIMEOUT(
-            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size() >= windows,
+            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size() - before
+                    >= windows,
             true, loadTimeout);
     QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
     QTest::qWait(0);
