@@ -66,12 +66,11 @@ fetch('/loaded');
 // A chooser over the whole window: a click anywhere opens it.
 QByteArray chooserPage(const QString &type)
 {
-    return QByteArrayLiteral(R"(<!doctype html>
-<html><head><meta charset="utf-8"><title>space</title></head>
-<body style="margin: 0">
-<input id="chooser" type=")") + type.toLatin1() + QByteArrayLiteral(R"(" style="width: 100vw; height: 100vh">
-<script>fetch('/loaded');</script>
-</body></html>)");
+    return u"<!doctype html><html><head><meta charset=\"utf-8\"><title>space</title></head>"
+           "<body style=\"margin: 0\"><input id=\"chooser\" type=\"%1\""
+           " style=\"width: 100vw; height: 100vh\"><script>fetch('/loaded');</script>"
+           "</body></html>"_s.arg(type)
+            .toUtf8();
 }
 
 // Processes still running with this home folder: what the program started and left behind.

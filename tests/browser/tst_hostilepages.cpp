@@ -679,10 +679,9 @@ void TestHostilePages::blankPopupWrittenTo()
     QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), 1, loadTimeout);
     QWebEngineView *opened = pageOpenedWindows().first();
     // What the opener wrote is what the window shows.
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), u"document.querySelector('h1') &&"
-                                                       " document.querySelector('h1').textContent"_s)
-                                      .toString(),
-                              u"x"_s, loadTimeout);
+    const QString heading = u"document.querySelector('h1') ? "
+                            "document.querySelector('h1').textContent : ''"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), heading).toString(), u"x"_s, loadTimeout);
     QTRY_COMPARE(opened->page()->title(), u"written"_s);
     QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"blank"_s);
 }
