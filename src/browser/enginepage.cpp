@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -99,6 +100,16 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
             [this](RenderProcessTerminationStatus status, int) {
                 onRenderProcessTerminated(status);
             });
+    // The engine keeps a zoom for the next page of the same site, which the user never asked
+    // for: each new page starts at the text size's factor.
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            setZoomFactor(m_baseZoom);
+    });
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        if (isLoading())
+            setZoomFactor(m_baseZoom);
+    });
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && !m_showingStoppedPage) {
             m_recovering = false;
@@ -135,6 +146,12 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     // (and a page has no business with them here).
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+}
+
+void EnginePage::setBaseZoom(qreal factor)
+{
+    m_baseZoom = factor;
+    setZoomFactor(factor);
 }
 
 QWidget *EnginePage::view() const
@@ -221,7 +238,8 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
                     this, [this, url] { askToOpenElsewhere(url); }, Qt::QueuedConnection);
         return false;
     }
-    if (isMainFrame && url.scheme() != QLatin1String("data")) {
+    if (isMainFrame && url.scheme() != QLatin1String("data")
+        && url.scheme() != QLatin1String("javascript")) {
         m_showingStoppedPage = false;
         // Where the user goes next starts a fresh count; where the page goes by itself does not,
         // or a page could go round for ever by moving on after each death.

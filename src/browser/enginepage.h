@@ -32,6 +32,10 @@ public:
 
     void setSilent(bool silent) { m_silent = silent; }
 
+    // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
+    // the keys or the wheel, lasts for that page only.
+    void setBaseZoom(qreal factor);
+
     // Reloads after a renderer died soon after its page loaded, at most this many in a row.
     static constexpr int maxQuickReloads = 3;
     // How long a page must have been shown for its renderer's death to count as "after a long
@@ -72,6 +76,7 @@ private:
 
     bool m_silent = false;
     bool m_closing = false;
+    qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;

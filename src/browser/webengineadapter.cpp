@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -122,6 +123,27 @@ WebEngineAdapter::~WebEngineAdapter()
     release();
 }
 
+qreal WebEngineAdapter::zoomStep(qreal factor, int direction)
+{
+    // The steps browsers take, within what the engine accepts (0.25 to 5).
+    static constexpr std::array<qreal, 17> steps { 0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
+                                                   1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0,
+                                                   5.0 };
+    constexpr qreal slack = 0.001;
+    if (direction > 0) {
+        for (qreal step : steps) {
+            if (step > factor + slack)
+                return step;
+        }
+        return steps.back();
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (*step < factor - slack)
+            return *step;
+    }
+    return steps.front();
+}
+
 qreal WebEngineAdapter::zoomFactorForLevel(int level)
 {
     // Level 2 is the page's own size; the steps follow the usual browser text sizes.
@@ -145,6 +167,7 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
+    reportFrom(static_cast<EnginePage *>(m_view->page()));
     m_view->setGeometry(rect);
     m_view->show();
     return true;
@@ -155,10 +178,30 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     auto *view = new EngineView(parent);
     auto *page = new EnginePage(m_profile, view);
     page->setSilent(m_silent);
-    page->setZoomFactor(m_zoomFactor);
+    page->setBaseZoom(m_zoomFactor);
     view->setPage(page);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
     return view;
+}
+
+void WebEngineAdapter::reportFrom(EnginePage *page)
+{
+    QObject::connect(page, &QWebEnginePage::urlChanged, this, &BrowserEngine::addressChanged);
+    QObject::connect(page, &QWebEnginePage::linkHovered, this,
+                     [this](const QString &link) { emit linkHovered(QUrl(link)); });
+    QObject::connect(page, &QWebEnginePage::loadingChanged, this,
+                     [this](const QWebEngineLoadingInfo &info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             m_loading = info.url();
+                             emit loadProgress(m_loading, 0);
+                         } else if (!m_loading.isEmpty()) {
+                             emit loadProgress(std::exchange(m_loading, QUrl()), 100);
+                         }
+                     });
+    QObject::connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (!m_loading.isEmpty() && percent < 100)
+            emit loadProgress(m_loading, percent);
+    });
 }
 
 QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
@@ -248,7 +291,7 @@ void WebEngineAdapter::setTextSize(int level)
 {
     m_zoomFactor = zoomFactorForLevel(level);
     if (m_view)
-        m_view->page()->setZoomFactor(m_zoomFactor);
+        static_cast<EnginePage *>(m_view->page())->setBaseZoom(m_zoomFactor);
 }
 
 void WebEngineAdapter::navigate(const QString &address)
@@ -257,11 +300,15 @@ void WebEngineAdapter::navigate(const QString &address)
         return;
     static constexpr QLatin1StringView scriptScheme("javascript:");
     if (address.startsWith(scriptScheme, Qt::CaseInsensitive)) {
-        // Run in the page shown rather than loaded as an address: as a navigation, a script whose
-        // value is a string would replace the page, and the user's login with it. It is the user's
-        // choice from a menu, so a window it opens is the user's doing.
+        // It is the user's choice from a menu, so what it does is the user's doing: a window it
+        // opens, and a sound it starts. The engine runs a script address it is handed as a
+        // browser runs a bookmarklet, in the page shown and with the page's user activation, which
+        // a player needs to start its audio; runJavaScript() gives none. A script whose value is
+        // a string would replace the page, and the user's login with it: it ends on void 0.
         static_cast<EnginePage *>(m_view->page())->noteUserAction(UserActionClock::Choice);
-        m_view->page()->runJavaScript(address.mid(scriptScheme.size()));
+        const QString script = address.mid(scriptScheme.size()) + QStringLiteral("\n;void 0");
+        m_view->page()->load(QUrl::fromEncoded("javascript:" + QUrl::toPercentEncoding(script),
+                                               QUrl::StrictMode));
         return;
     }
     m_view->page()->load(QUrl(address));
@@ -277,6 +324,33 @@ void WebEngineAdapter::focusView()
 {
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void WebEngineAdapter::run(Command command)
+{
+    if (!m_view)
+        return;
+    auto *page = static_cast<EnginePage *>(m_view->page());
+    switch (command) {
+    case Command::Reload:
+        page->triggerAction(QWebEnginePage::Reload);
+        break;
+    case Command::Back:
+        page->triggerAction(QWebEnginePage::Back);
+        break;
+    case Command::Forward:
+        page->triggerAction(QWebEnginePage::Forward);
+        break;
+    case Command::ZoomIn:
+        page->setZoomFactor(zoomStep(page->zoomFactor(), 1));
+        break;
+    case Command::ZoomOut:
+        page->setZoomFactor(zoomStep(page->zoomFactor(), -1));
+        break;
+    case Command::ZoomReset:
+        page->setBaseZoom(m_zoomFactor);
+        break;
+    }
 }
 
 void WebEngineAdapter::release()
