@@ -3,23 +3,21 @@
 
 #include "enginepage.h"
 
+#include "common/environment.h"
 #include "credentialsdialog.h"
+#include "handlername.h"
 #include "javascriptdialog.h"
 #include "pagedialogs.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
@@ -53,34 +51,6 @@ bool engineHandlesScheme(const QString &scheme)
         QStringLiteral("chrome"),   QStringLiteral("chrome-error"), QStringLiteral("devtools"),
     };
     return schemes.contains(scheme.toLower());
-}
-
-// The name of the program the desktop opens addresses of this scheme with, as far as it can be
-// told without opening anything.
-QString handlerName(const QString &scheme)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                { QStringLiteral("query"), QStringLiteral("default"),
-                  QStringLiteral("x-scheme-handler/") + scheme });
-    if (query.waitForFinished(2000) && query.exitCode() == 0) {
-        const QString desktopFile = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-        const QString path =
-                QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
-        if (!path.isEmpty()) {
-            QSettings entry(path, QSettings::IniFormat);
-            entry.beginGroup(QStringLiteral("Desktop Entry"));
-            const QString name = entry.value(QStringLiteral("Name")).toString();
-            if (!name.isEmpty())
-                return QStringLiteral("“%1”").arg(name);
-        }
-    } else if (query.state() != QProcess::NotRunning) {
-        query.kill();
-        query.waitForFinished(1000);
-    }
-#endif
-    return QStringLiteral("系统为“%1:”地址设定的程序").arg(scheme);
 }
 
 QString originText(const QUrl &origin)
@@ -234,8 +204,8 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
         // Another program would open it: only when the user clicked, and only after asking. The
         // question waits until the engine is out of this call.
         if (m_actions.activatedJustNow() && !m_closing)
-            QMetaObject::invokeMethod(
-                    this, [this, url] { askToOpenElsewhere(url); }, Qt::QueuedConnection);
+            findHandlerName(url.scheme(), this,
+                            [this, url](const QString &name) { askToOpenElsewhere(url, name); });
         return false;
     }
     if (isMainFrame && url.scheme() != QLatin1String("data")
@@ -249,7 +219,7 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-void EnginePage::askToOpenElsewhere(const QUrl &url)
+void EnginePage::askToOpenElsewhere(const QUrl &url, const QString &handler)
 {
     QWidget *page = view();
     if (!page || m_closing)
@@ -257,7 +227,11 @@ void EnginePage::askToOpenElsewhere(const QUrl &url)
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("用其他程序打开"),
                                 QStringLiteral("此页面要用其他程序打开下面的地址：\n\n%1\n\n"
                                                "将由%2打开。要打开吗？")
-                                        .arg(url.toDisplayString(), handlerName(url.scheme())),
+                                        .arg(url.toDisplayString(),
+                                             handler.isEmpty()
+                                                     ? QStringLiteral("系统为“%1:”地址设定的程序")
+                                                               .arg(url.scheme())
+                                                     : QStringLiteral("“%1”").arg(handler)),
                                 QMessageBox::NoButton, page->window());
     box->setObjectName(QStringLiteral("openElsewhere"));
     box->setTextFormat(Qt::PlainText);
@@ -267,7 +241,7 @@ void EnginePage::askToOpenElsewhere(const QUrl &url)
     const QPointer<QMessageBox> answered(box);
     runPageDialog(box, page);
     if (answered && answered->clickedButton() == open)
-        QDesktopServices::openUrl(url);
+        openForTheUser(url);
 }
 
 void EnginePage::askForCredentials(const QUrl &url, QAuthenticator *authenticator,

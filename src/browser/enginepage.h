@@ -68,7 +68,8 @@ private:
     bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                    const QString &defaultValue, QString *result);
     void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
-    void askToOpenElsewhere(const QUrl &url);
+    // handler: the program's name as the desktop shows it; empty when it cannot be told.
+    void askToOpenElsewhere(const QUrl &url, const QString &handler);
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void showStoppedPage(const QUrl &address);

@@ -7,6 +7,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 EngineView::EngineView(QWidget *parent) : QWebEngineView(parent) { }
@@ -43,7 +44,9 @@ bool EngineView::event(QEvent *event)
 
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
-    noteInput(event);
+    // A click in the address line above the page is not one in the page.
+    if (!qobject_cast<QLineEdit *>(watched))
+        noteInput(event);
     return QWebEngineView::eventFilter(watched, event);
 }
 

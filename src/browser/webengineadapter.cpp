@@ -3,6 +3,7 @@
 
 #include "webengineadapter.h"
 
+#include "addressline.h"
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
@@ -222,8 +223,9 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
         window->giveActivationBackTo(opener->window(), 2000);
     window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
-    const auto caption = [window, page] {
-        window->setWindowTitle(pageWindowCaption(page->title(), page->url()));
+    new AddressLine(window);
+    const auto caption = [window, page, opener = openerPage->url()] {
+        window->setWindowTitle(pageWindowCaption(page->title(), page->url(), opener));
     };
     QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
     QObject::connect(page, &QWebEnginePage::urlChanged, window, caption);
