@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -51,6 +52,31 @@ bool engineHandlesScheme(const QString &scheme)
         QStringLiteral("chrome"),   QStringLiteral("chrome-error"), QStringLiteral("devtools"),
     };
     return schemes.contains(scheme.toLower());
+}
+
+// The file name patterns of what an <input type=file accept=...> takes: MIME types, kinds such
+// as image/*, and extensions.
+QStringList uploadPatterns(const QStringList &accepted)
+{
+    QStringList patterns;
+    const QMimeDatabase mimes;
+    for (const QString &entry : accepted) {
+        const QString type = entry.trimmed().toLower();
+        if (type.startsWith(u'.')) {
+            patterns << u'*' + type;
+        } else if (type.endsWith(QStringLiteral("/*"))) {
+            const QString kind = type.chopped(1);
+            const QList<QMimeType> all = mimes.allMimeTypes();
+            for (const QMimeType &mime : all) {
+                if (mime.name().startsWith(kind))
+                    patterns << mime.globPatterns();
+            }
+        } else if (const QMimeType mime = mimes.mimeTypeForName(type); mime.isValid()) {
+            patterns << mime.globPatterns();
+        }
+    }
+    patterns.removeDuplicates();
+    return patterns;
 }
 
 QString originText(const QUrl &origin)
@@ -272,9 +298,23 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
 {
     // A save picker would let the page write where it likes, and its grant takes the engine
     // down at exit; choosing files to upload stays.
-    if (mode == FileSelectSave || m_closing)
+    Q_UNUSED(oldFiles);
+    QWidget *page = view();
+    if (mode == FileSelectSave || m_closing || !page)
         return {};
-    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    const QFileDialog::FileMode fileMode = mode == FileSelectOpenMultiple
+            ? QFileDialog::ExistingFiles
+            : mode == FileSelectUploadFolder ? QFileDialog::Directory : QFileDialog::ExistingFile;
+    QStringList filters;
+    if (const QStringList patterns = uploadPatterns(acceptedMimeTypes); !patterns.isEmpty())
+        filters << QStringLiteral("此网页接受的文件 (%1)").arg(patterns.join(u' '));
+    filters << QStringLiteral("所有文件 (*)");
+    QFileDialog *dialog = makeUploadDialog(fileMode, filters, page->window());
+    const QPointer<EnginePage> alive(this);
+    const QPointer<QFileDialog> answered(dialog);
+    if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)
+        return {};
+    return answered->selectedFiles();
 }
 
 void EnginePage::noteUserAction(UserActionClock::Kind kind)

@@ -21,6 +21,15 @@ QList<QPointer<QDialog>> &runningDialogs()
     return dialogs;
 }
 
+void keepNoFileDialogState()
+{
+#ifdef Q_OS_UNIX
+    // Writes to a path below a device fail quietly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
+}
+
 } // namespace
 
 int runPageDialog(QDialog *dialog, QWidget *page)
@@ -58,17 +67,34 @@ int runPageDialog(QDialog *dialog, QWidget *page)
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent)
 {
-#ifdef Q_OS_UNIX
-    // Writes to a path below a device fail quietly.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
-#endif
+    keepNoFileDialogState();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent)
+{
+    keepNoFileDialogState();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const bool folders = mode == QFileDialog::Directory;
+    auto *dialog = new QFileDialog(parent,
+                                   folders ? QStringLiteral("选择要上传的文件夹")
+                                           : QStringLiteral("选择要上传的文件"),
+                                   folder);
+    dialog->setObjectName(QStringLiteral("uploadDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(mode);
+    if (folders)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    else if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
     return dialog;
 }
 

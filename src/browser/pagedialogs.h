@@ -6,11 +6,12 @@
 
 #include <QtCore/qglobal.h>
 
+#include <QFileDialog>
 #include <QList>
+#include <QStringList>
 
 QT_BEGIN_NAMESPACE
 class QDialog;
-class QFileDialog;
 class QString;
 class QWidget;
 QT_END_NAMESPACE
@@ -36,6 +37,12 @@ bool pageDialogsRunning();
 // of these dialogs on, settings of the user's scope go nowhere.
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent);
+
+// A dialog that chooses what to upload, in the program's words (Qt's own in the desktop's
+// language), starting in the user's pictures folder, or the home folder if there is none; like
+// the save dialog, it keeps no settings.
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent);
 
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();

@@ -13,8 +13,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -102,6 +105,98 @@ QWebEngineScript withoutFilePickers()
     return script;
 }
 
+// In place of the blank box of an old decoration's Flash movie, which no engine plays any more,
+// a note that says so, the size the movie would have had. In the program's own world, so the
+// page's scripts cannot stop it.
+QWebEngineScript flashNotes()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("flashNotes"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(R"((function () {
+  const swf = (address) => (address || '').toLowerCase().split(/[?#]/)[0].endsWith('.swf');
+  const isFlash = (element) => {
+    const type = (element.getAttribute('type') || '').toLowerCase();
+    if (type.includes('shockwave-flash') || type.includes('futuresplash'))
+      return true;
+    if (swf(element.getAttribute('src')) || swf(element.getAttribute('data')))
+      return true;
+    if (element.localName !== 'object')
+      return false;
+    if ((element.getAttribute('classid') || '').toLowerCase()
+          .includes('d27cdb6e-ae6d-11cf-96b8-444553540000'))
+      return true;
+    for (const param of element.querySelectorAll('param')) {
+      const name = (param.getAttribute('name') || '').toLowerCase();
+      if ((name === 'movie' || name === 'src') && swf(param.getAttribute('value')))
+        return true;
+    }
+    return false;
+  };
+  const size = (value, measured) =>
+    /^\d+$/.test(value || '') ? value + 'px' : (value || (measured ? measured + 'px' : ''));
+  const replace = (element) => {
+    if (!element.isConnected || !isFlash(element))
+      return;
+    const outer = element.parentElement && element.parentElement.closest('object');
+    if (outer && isFlash(outer))
+      return replace(outer);
+    const box = element.getBoundingClientRect();
+    const note = document.createElement('div');
+    note.setAttribute('role', 'note');
+    note.textContent = 'Flash 内容无法显示：Flash 已不再受支持。';
+    note.style.cssText = 'display:inline-flex;align-items:center;justify-content:center;'
+      + 'box-sizing:border-box;overflow:hidden;padding:4px;border:1px solid #bbb;'
+      + 'background:#f4f4f4;color:#444;font:13px/1.4 sans-serif;text-align:center;'
+      + 'min-width:120px;min-height:2em;vertical-align:middle;';
+    note.style.width = size(element.getAttribute('width'), Math.round(box.width));
+    note.style.height = size(element.getAttribute('height'), Math.round(box.height));
+    element.replaceWith(note);
+  };
+  const sweep = (root) => root.querySelectorAll('embed, object').forEach(replace);
+  sweep(document);
+  new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        if (node.matches('embed, object'))
+          replace(node);
+        else
+          sweep(node);
+      }
+    }
+  }).observe(document.documentElement, { childList: true, subtree: true });
+})();)"));
+    return script;
+}
+
+// The languages of the desktop, most wanted first, as a browser sends them.
+QString acceptLanguages()
+{
+    QStringList languages = QLocale::system().uiLanguages();
+    languages.removeDuplicates();
+    QStringList weighted;
+    for (qsizetype i = 0; i < languages.size() && i < 10; ++i) {
+        if (languages.at(i).isEmpty() || languages.at(i) == u"C")
+            continue;
+        if (weighted.isEmpty())
+            weighted << languages.at(i);
+        else
+            weighted << QStringLiteral("%1;q=%2").arg(languages.at(i)).arg(1.0 - 0.1 * i, 0, 'f', 1);
+    }
+    return weighted.join(u',');
+}
+
+// The desktop's sans face: Chromium's own default for Latin is a serif one. Characters the face
+// lacks (Chinese ones among them) come from the desktop's fallback for it, its sans faces.
+QString desktopSansFamily()
+{
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+}
+
 QRect availableAreaFor(const QWidget *widget)
 {
     const QScreen *screen = widget ? widget->screen() : nullptr;
@@ -165,6 +260,12 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     // makes a page for each: a flood of them costs the page next to nothing.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
+    m_profile->scripts()->insert(flashNotes());
+    if (const QString languages = acceptLanguages(); !languages.isEmpty())
+        m_profile->setHttpAcceptLanguage(languages);
+    const QString sans = desktopSansFamily();
+    settings->setFontFamily(QWebEngineSettings::StandardFont, sans);
+    settings->setFontFamily(QWebEngineSettings::SansSerifFont, sans);
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
