@@ -193,10 +193,11 @@ void MainWindow::onMenuTriggered(QAction *action)
 void MainWindow::enterMenuBar()
 {
     // F10 does what Alt alone does, and Qt has no call for it: the bar takes the keyboard when
-    // Alt is let go with nothing pressed in between, and gives it back to where it was.
-    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    // the window sees Alt go down and up with nothing in between, and gives it back to where it
+    // was. (A key event of Alt itself holds the modifiers from before it, so none here.)
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(this, &release);
 }
 

@@ -17,9 +17,8 @@ QString siteOf(const QUrl &address)
     if (address.isEmpty())
         return {};
     const QString scheme = address.scheme();
-    // Qt gives a host in Unicode only for the top-level domains whose registries guard against
-    // look-alike names, and in its ASCII form otherwise.
-    QString host = address.host();
+    // In its ASCII form: a name in other letters can look like another site's to the letter.
+    QString host = address.host(QUrl::EncodeUnicode);
     if (host.isEmpty()) {
         if (scheme == u"about")
             return withoutBidiControls(address.toString());

@@ -14,9 +14,10 @@
 // U+2069): with them a title could show its text backwards, and push the host out of sight.
 QString withoutBidiControls(QString text);
 
-// The site of the address, as the user needs it to tell one from another: the host, with its
-// port when it has one, and the scheme in front where it is not https ("http://127.0.0.1:8080",
-// "qzone.qq.com"). Without a host, the scheme ("data:", "about:blank").
+// The site of the address, as the user needs it to tell one from another: the host (an
+// international one in its ASCII form), with its port when it has one, and the scheme in front
+// where it is not https ("http://127.0.0.1:8080", "qzone.qq.com"). Without a host, the scheme
+// ("data:", "about:blank").
 QString siteOf(const QUrl &address);
 
 // The whole address, readable (percent escapes decoded where that is safe).

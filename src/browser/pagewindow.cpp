@@ -44,7 +44,8 @@ QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &ope
 {
     const QString scheme = url.scheme();
     const bool madeByOpener = scheme == u"blob" || scheme == u"data";
-    QString host = madeByOpener ? opener.host() : url.host();
+    // International hosts in their ASCII form, as in the menu bar's corner.
+    QString host = (madeByOpener ? opener : url).host(QUrl::EncodeUnicode);
     if (host.isEmpty()) {
         if (madeByOpener || scheme.isEmpty() || scheme == u"about")
             host = QStringLiteral("about:blank");

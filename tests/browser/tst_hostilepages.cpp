@@ -110,23 +110,6 @@ QStringList filesUnder(const QString &path)
 
 // Where a left click on the element lands, in the coordinates of the page's input widget; once
 // the page has been painted twice, since the engine drops input that comes before.
-QPoint centreOf(QWebEnginePage *page, const QString &id)
-{
-    const QString painted = u"if (!window.paintWatch) { window.paintWatch = true;"
-                            " requestAnimationFrame(function () { requestAnimationFrame("
-                            " function () { window.painted = true; }); }); }"
-                            " window.painted === true"_s;
-    if (!QTest::qWaitFor([&] { return evaluate(page, painted).toBool(); }, loadTimeout))
-        return QPoint();
-    const QVariantList box =
-            evaluate(page,
-                     u"(function () { const r = document.getElementById('%1')"
-                     ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s
-                             .arg(id))
-                    .toList();
-    return box.size() == 2 ? QPoint(box.at(0).toInt(), box.at(1).toInt()) : QPoint();
-}
-
 const QByteArray alertLoopPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>loop</title></head><body>
 <script>setTimeout(function () { for (;;) alert('again'); }, 0);</script>
