@@ -173,23 +173,6 @@ QWebEngineScript flashNotes()
     return script;
 }
 
-// The languages of the desktop, most wanted first, as a browser sends them.
-QString acceptLanguages()
-{
-    QStringList languages = QLocale::system().uiLanguages();
-    languages.removeDuplicates();
-    QStringList weighted;
-    for (qsizetype i = 0; i < languages.size() && i < 10; ++i) {
-        if (languages.at(i).isEmpty() || languages.at(i) == u"C")
-            continue;
-        if (weighted.isEmpty())
-            weighted << languages.at(i);
-        else
-            weighted << QStringLiteral("%1;q=%2").arg(languages.at(i)).arg(1.0 - 0.1 * i, 0, 'f', 1);
-    }
-    return weighted.join(u',');
-}
-
 // The desktop's sans face: Chromium's own default for Latin is a serif one. Characters the face
 // lacks (Chinese ones among them) come from the desktop's fallback for it, its sans faces.
 QString desktopSansFamily()
@@ -217,6 +200,21 @@ WebEngineAdapter::WebEngineAdapter() = default;
 WebEngineAdapter::~WebEngineAdapter()
 {
     release();
+}
+
+QString WebEngineAdapter::acceptLanguageFor(const QStringList &languages)
+{
+    QStringList weighted;
+    for (const QString &language : languages) {
+        // "C" is no language; the engine's own default stands then.
+        if (language.isEmpty() || language == u"C" || weighted.contains(language)
+            || weighted.size() == 10)
+            continue;
+        weighted << language;
+    }
+    for (qsizetype i = 1; i < weighted.size(); ++i)
+        weighted[i] += QStringLiteral(";q=0.%1").arg(10 - i);
+    return weighted.join(u',');
 }
 
 qreal WebEngineAdapter::zoomStep(qreal factor, int direction)
@@ -261,7 +259,8 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
     m_profile->scripts()->insert(flashNotes());
-    if (const QString languages = acceptLanguages(); !languages.isEmpty())
+    if (const QString languages = acceptLanguageFor(QLocale::system().uiLanguages());
+        !languages.isEmpty())
         m_profile->setHttpAcceptLanguage(languages);
     const QString sans = desktopSansFamily();
     settings->setFontFamily(QWebEngineSettings::StandardFont, sans);

@@ -39,6 +39,9 @@ public:
     void release() override;
 
     static qreal zoomFactorForLevel(int level);
+    // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
+    // first; empty when the desktop names none.
+    static QString acceptLanguageFor(const QStringList &languages);
     // The next zoom factor up or down from factor, in a browser's steps.
     static qreal zoomStep(qreal factor, int direction);
 
