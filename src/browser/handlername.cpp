@@ -4,6 +4,7 @@
 #include "handlername.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -89,32 +90,40 @@ QString nameFromDesktopFile(const QString &desktopFile)
 void findOnFreedesktop(const QString &scheme, QObject *context,
                        std::function<void(const QString &)> done)
 {
-    auto *query = new QProcess(context);
-    auto timeout = new QTimer(query);
+    // The query lives until xdg-mime has ended, even when the page that asked goes first: a
+    // QProcess deleted while its program runs leaves it behind.
+    auto *query = new QProcess(QCoreApplication::instance());
+    auto *timeout = new QTimer(query);
+    const QPointer<QObject> asker(context);
     const auto answer = std::make_shared<std::function<void(const QString &)>>(std::move(done));
-    const auto finish = [query, answer](const QString &name) {
-        if (!*answer)
-            return;
+    const auto finish = [asker, answer](const QString &name) {
         const auto call = std::exchange(*answer, nullptr);
-        query->deleteLater();
-        call(name);
+        if (call && asker)
+            call(name);
     };
-    QObject::connect(query, &QProcess::finished, context, [query, finish](int code) {
+    QObject::connect(query, &QProcess::finished, query, [query, finish](int code) {
         const QString desktopFile =
                 code == 0 ? QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed()
                           : QString();
         finish(desktopFile.isEmpty() ? QString() : nameFromDesktopFile(desktopFile));
+        query->deleteLater();
     });
-    QObject::connect(query, &QProcess::errorOccurred, context, [finish](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finish(QString());
-    });
+    QObject::connect(query, &QProcess::errorOccurred, query,
+                     [query, finish](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         finish(QString());
+                         query->deleteLater();
+                     });
+    const auto giveUp = [query, finish] {
+        finish(QString());
+        if (query->state() != QProcess::NotRunning)
+            query->kill();
+    };
     // A desktop that takes longer than this has no answer the user would wait for.
     timeout->setSingleShot(true);
-    QObject::connect(timeout, &QTimer::timeout, context, [query, finish] {
-        query->kill();
-        finish(QString());
-    });
+    QObject::connect(timeout, &QTimer::timeout, query, giveUp);
+    QObject::connect(context, &QObject::destroyed, query, giveUp);
     timeout->start(2000);
     query->setStandardInputFile(QProcess::nullDevice());
     query->start(QStringLiteral("xdg-mime"),
