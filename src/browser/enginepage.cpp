@@ -229,9 +229,14 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     if (!engineHandlesScheme(url.scheme())) {
         // Another program would open it: only when the user clicked, and only after asking. The
         // question waits until the engine is out of this call.
-        if (m_actions.activatedJustNow() && !m_closing)
-            findHandlerName(url.scheme(), this,
-                            [this, url](const QString &name) { askToOpenElsewhere(url, name); });
+        // One question for one address at a time: the engine may hand the same click over twice.
+        if (m_actions.activatedJustNow() && !m_closing && !m_askingToOpen.contains(url)) {
+            m_askingToOpen.append(url);
+            findHandlerName(url.scheme(), this, [this, url](const QString &name) {
+                askToOpenElsewhere(url, name);
+                m_askingToOpen.removeAll(url);
+            });
+        }
         return false;
     }
     if (isMainFrame && url.scheme() != QLatin1String("data")

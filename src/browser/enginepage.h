@@ -7,6 +7,8 @@
 #include "useractionclock.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QUrl>
 #include <QSet>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -79,6 +81,8 @@ private:
     bool m_closing = false;
     qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
+    // Addresses another program would open that the user is being asked about.
+    QList<QUrl> m_askingToOpen;
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;
 
