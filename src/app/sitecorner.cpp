@@ -23,6 +23,7 @@ SiteCorner::SiteCorner(QMenuBar *bar) : QLabel(bar), m_bar(bar)
     setFocusPolicy(Qt::NoFocus);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setMargin(4);
     setAccessibleDescription(QStringLiteral("当前网页所在的网站"));
     bar->setCornerWidget(this, Qt::TopRightCorner);
 }
@@ -78,15 +79,27 @@ int SiteCorner::room() const
     return qMax(0, m_bar->width() - frame - margin - gap - titlesEnd(m_bar));
 }
 
+int SiteCorner::titleHeight() const
+{
+    // As tall as a title, so that the text stands on the titles' line.
+    QStyleOptionMenuItem option;
+    option.initFrom(m_bar);
+    option.fontMetrics = m_bar->fontMetrics();
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = QStringLiteral("x");
+    const QSize text(1, m_bar->fontMetrics().height());
+    return m_bar->style()->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, m_bar).height();
+}
+
 QSize SiteCorner::sizeHint() const
 {
     const int wanted = fontMetrics().horizontalAdvance(m_site) + 2 * margin() + 2;
-    return { qMin(wanted, room()), fontMetrics().height() };
+    return { qMin(wanted, room()), titleHeight() };
 }
 
 QSize SiteCorner::minimumSizeHint() const
 {
-    return { 0, fontMetrics().height() };
+    return { 0, titleHeight() };
 }
 
 void SiteCorner::paintEvent(QPaintEvent *)

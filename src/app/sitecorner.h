@@ -34,6 +34,7 @@ protected:
 
 private:
     int room() const;
+    int titleHeight() const;
 
     QMenuBar *m_bar;
     QString m_site;
