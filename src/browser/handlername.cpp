@@ -3,6 +3,8 @@
 
 #include "handlername.h"
 
+#include "windowsassociation.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -177,6 +179,13 @@ void findHandlerName(const QString &scheme, QObject *context,
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
     findOnFreedesktop(scheme, context, std::move(done));
+#elif defined(Q_OS_WIN)
+    // The shell answers from the registry at once; the answer still comes after the call, as on
+    // every desktop.
+    QMetaObject::invokeMethod(
+            context,
+            [done = std::move(done), name = windowsSchemeHandlerName(scheme)] { done(name); },
+            Qt::QueuedConnection);
 #else
     // Elsewhere the desktop does not say here; the question names the scheme instead.
     Q_UNUSED(scheme);

@@ -6,6 +6,7 @@
 #include "app/sitecorner.h"
 #include "app/startup.h"
 #include "browser/browserpanel.h"
+#include "common/windowsframe.h"
 #include "defaultbrowserrecorder.h"
 #include "fakebrowserengine.h"
 #include "testmain.h"
@@ -26,6 +27,15 @@ const Settings settings { u"http://127.0.0.1:1/space.html"_s, u"https://maker.ex
 QSize displaySize()
 {
     return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// The window's outer rectangle as the placement rule names it: on Windows the window rectangle,
+// which counts the invisible borders that Qt's frame leaves out; elsewhere Qt's frame.
+QRect outerRect(const QWidget &window)
+{
+    if (WindowsFrame::isAvailable())
+        return WindowsFrame::outerGeometry(window.windowHandle()).value_or(QRect());
+    return window.frameGeometry();
 }
 
 // Counts the events of one type a widget receives.
@@ -157,7 +167,7 @@ void TestMainWindow::placedOverTheWholeDisplay()
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     window.showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QTRY_COMPARE(outerRect(window), QRect(QPoint(0, 0), displaySize()));
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -180,15 +190,15 @@ void TestMainWindow::panelKeepsItsSizeOnMaximizeAndRestore()
     QCOMPARE(window.panel()->size(), panelSize);
     window.showNormal();
     QTRY_VERIFY(!window.isMaximized());
-    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QTRY_COMPARE(outerRect(window), QRect(QPoint(0, 0), displaySize()));
     QCOMPARE(window.panel()->size(), panelSize);
 
     // An edge drag is undone; a move by the title bar is not.
     window.resize(600, 400);
-    QTRY_COMPARE(window.frameGeometry().size(), displaySize());
+    QTRY_COMPARE(outerRect(window).size(), displaySize());
     window.move(30, 20);
     QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(30, 20));
-    QCOMPARE(window.frameGeometry().size(), displaySize());
+    QCOMPARE(outerRect(window).size(), displaySize());
 }
 
 void TestMainWindow::keyRule_data()

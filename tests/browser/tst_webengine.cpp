@@ -9,6 +9,7 @@
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
 #include "pagescript.h"
+#include "processkill.h"
 #include "testmain.h"
 #include "toolrun.h"
 
@@ -34,8 +35,6 @@
 #include <QWheelEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <csignal>
 
 namespace {
 
@@ -409,7 +408,7 @@ void TestWebEngine::deadRendererBringsThePageBack()
     const qsizetype loads = m_server.requests().count(u"/space.html"_s);
     QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
     QSignalSpy reloaded(page, &QWebEnginePage::loadFinished);
-    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QVERIFY(killProcess(pid));
     QTRY_VERIFY_WITH_TIMEOUT(!terminated.isEmpty(), loadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/space.html"_s), loads + 1, loadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), loadTimeout);
