@@ -409,8 +409,8 @@ void WebEngineAdapter::navigate(const QString &address)
         // a string would replace the page, and the user's login with it: it ends on void 0.
         static_cast<EnginePage *>(m_view->page())->noteUserAction(UserActionClock::Choice);
         const QString script = address.mid(scriptScheme.size()) + QStringLiteral("\n;void 0");
-        m_view->page()->load(QUrl::fromEncoded("javascript:" + QUrl::toPercentEncoding(script),
-                                               QUrl::StrictMode));
+        const QByteArray encoded = "javascript:" + QUrl::toPercentEncoding(script);
+        m_view->page()->load(QUrl::fromEncoded(encoded, QUrl::StrictMode));
         return;
     }
     m_view->page()->load(QUrl(address));
