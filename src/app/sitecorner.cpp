@@ -67,7 +67,8 @@ int SiteCorner::titlesEnd(const QMenuBar *bar)
         option.checkType = QStyleOptionMenuItem::NotCheckable;
         option.text = action->text();
         const QSize text = metrics.size(Qt::TextShowMnemonic, action->text());
-        end += spacing + style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width();
+        end += spacing
+                + style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width();
     }
     return end;
 }

@@ -146,7 +146,8 @@ void BrowserPanel::updateBubble()
 
 bool BrowserPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_bubble->isVisibleTo(this))
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize
+        && m_bubble->isVisibleTo(this))
         updateBubble();
     return QWidget::eventFilter(watched, event);
 }

@@ -33,11 +33,21 @@ QString unescaped(const QString &value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case u's': out += u' '; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        default: out += next; break; // \\, and \; or \, of a list
+        case u's':
+            out += u' ';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        default:
+            out += next;
+            break; // \\, and \; or \, of a list
         }
     }
     return out;
@@ -104,9 +114,9 @@ void findOnFreedesktop(const QString &scheme, QObject *context,
             call(name);
     };
     QObject::connect(query, &QProcess::finished, query, [query, finish](int code) {
-        const QString desktopFile =
-                code == 0 ? QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed()
-                          : QString();
+        const QString desktopFile = code == 0
+                ? QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed()
+                : QString();
         finish(desktopFile.isEmpty() ? QString() : nameFromDesktopFile(desktopFile));
         query->deleteLater();
     });
@@ -167,7 +177,8 @@ QString desktopEntryName(const QByteArray &entry, const QStringList &languages)
     for (const QString &language : languages) {
         const QStringList keys = localeKeys(language);
         for (const QString &key : keys) {
-            if (const auto found = names.constFind(key); found != names.constEnd() && !found->isEmpty())
+            if (const auto found = names.constFind(key);
+                found != names.constEnd() && !found->isEmpty())
                 return *found;
         }
     }

@@ -64,9 +64,10 @@ void TestEnvironment::programsForTheUserGetTheUsersValue_data()
     QTest::newRow("set by the program, not by the user")
             << none << QStringList { u"set one"_s } << std::optional<QByteArray>("one");
     QTest::newRow("set by both") << std::optional<QByteArray>("mine")
-                                 << QStringList { u"set one"_s } << std::optional<QByteArray>("one");
-    QTest::newRow("cleared by the program") << std::optional<QByteArray>("mine")
-                                            << QStringList { u"unset"_s } << none;
+                                 << QStringList { u"set one"_s }
+                                 << std::optional<QByteArray>("one");
+    QTest::newRow("cleared by the program")
+            << std::optional<QByteArray>("mine") << QStringList { u"unset"_s } << none;
     QTest::newRow("changed twice: the first change kept the user's value")
             << std::optional<QByteArray>("mine") << QStringList { u"set one"_s, u"set two"_s }
             << std::optional<QByteArray>("two");

@@ -210,28 +210,35 @@ void TestMainWindow::keyRule_data()
     // What the window does with it instead: the engine's command, or "menu bar".
     QTest::addColumn<QString>("does");
 
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false << QString();
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false
+                         << QString();
     QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                << false << false << QString();
     QTest::newRow("Shift+Tab as Tab")
-            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false << QString();
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false
+            << QString();
     QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
                               << true << false << QString();
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true << QString();
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true
+                         << QString();
     QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                << true << false << QString();
     QTest::newRow("Ctrl+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ControlModifier)
                               << true << false << QString();
     QTest::newRow("Esc on the keypad")
-            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true << QString();
-    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false << QString();
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true
+            << QString();
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false
+                           << QString();
     QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false << QString();
-    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false << QString();
-    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false << QString();
+    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false
+                            << QString();
+    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false
+                           << QString();
     QTest::newRow("context-menu key")
             << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false << QString();
-    QTest::newRow("page's access key")
-            << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false << QString();
+    QTest::newRow("page's access key") << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                       << true << false << QString();
     // A browser's keys, for the page in the panel.
     const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
     const Qt::KeyboardModifiers alt(Qt::AltModifier);
@@ -239,8 +246,7 @@ void TestMainWindow::keyRule_data()
                         << u"run(Reload)"_s;
     QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << false << false << u"run(Reload)"_s;
     QTest::newRow("Alt+Left") << int(Qt::Key_Left) << alt << false << false << u"run(Back)"_s;
-    QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << false << false
-                               << u"run(Forward)"_s;
+    QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << false << false << u"run(Forward)"_s;
     QTest::newRow("Ctrl+plus") << int(Qt::Key_Plus) << ctrl << false << false << u"run(ZoomIn)"_s;
     QTest::newRow("Ctrl+Shift+=, plus on a US keyboard")
             << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
@@ -255,8 +261,8 @@ void TestMainWindow::keyRule_data()
     QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << true << false
                           << QString();
     QTest::newRow("R") << int(Qt::Key_R) << Qt::KeyboardModifiers() << true << false << QString();
-    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                              << true << false << QString();
+    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true
+                              << false << QString();
 }
 
 void TestMainWindow::keyRule()
@@ -301,13 +307,11 @@ void TestMainWindow::cornerShowsTheSite_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("site");
-    QTest::newRow("https: the host alone") << u"https://user.qzone.qq.com/123?x=1"_s
-                                           << u"user.qzone.qq.com"_s;
-    QTest::newRow("http: the scheme too") << u"http://evil.example/"_s
-                                          << u"http://evil.example"_s;
+    QTest::newRow("https: the host alone")
+            << u"https://user.qzone.qq.com/123?x=1"_s << u"user.qzone.qq.com"_s;
+    QTest::newRow("http: the scheme too") << u"http://evil.example/"_s << u"http://evil.example"_s;
     QTest::newRow("a port") << u"http://127.0.0.1:8080/a.html"_s << u"http://127.0.0.1:8080"_s;
-    QTest::newRow("https with a port") << u"https://qzone.qq.com:8443/"_s
-                                       << u"qzone.qq.com:8443"_s;
+    QTest::newRow("https with a port") << u"https://qzone.qq.com:8443/"_s << u"qzone.qq.com:8443"_s;
     QTest::newRow("no host") << u"data:text/html,<p>x"_s << u"data:"_s;
     QTest::newRow("blank") << u"about:blank"_s << u"about:blank"_s;
     QTest::newRow("a look-alike host in its ASCII form")

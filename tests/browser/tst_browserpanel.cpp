@@ -175,9 +175,9 @@ void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn_data()
             << u"https://evil.example/a b?c=1"_s << false;
     QTest::newRow("the pointer left it")
             << QStringList { u"hover https://evil.example/"_s, u"hover"_s } << QString() << false;
-    QTest::newRow("a page loading")
-            << QStringList { u"load http://slow.example/page 0"_s, u"load http://slow.example/page 40"_s }
-            << u"正在载入 http://slow.example/page"_s << true;
+    QTest::newRow("a page loading") << QStringList { u"load http://slow.example/page 0"_s,
+                                                     u"load http://slow.example/page 40"_s }
+                                    << u"正在载入 http://slow.example/page"_s << true;
     QTest::newRow("a link while a page loads")
             << QStringList { u"load http://slow.example/ 10"_s, u"hover https://b.example/"_s }
             << u"https://b.example/"_s << true;

@@ -35,9 +35,9 @@ void TestHandlerName::desktopEntryName_data()
     QTest::newRow("a comma is part of the name")
             << QByteArray("[Desktop Entry]\nType=Application\nName=Thunderbird Mail, News\n")
             << QStringList { u"en-US"_s } << u"Thunderbird Mail, News"_s;
-    QTest::newRow("the desktop's language")
-            << QByteArray("[Desktop Entry]\nName=Thunderbird\nName[zh_CN]=雷鸟邮件\nName[de]=Post\n")
-            << chinese << u"雷鸟邮件"_s;
+    QTest::newRow("the desktop's language") << QByteArray(
+            "[Desktop Entry]\nName=Thunderbird\nName[zh_CN]=雷鸟邮件\nName[de]=Post\n")
+                                            << chinese << u"雷鸟邮件"_s;
     QTest::newRow("the language without its country")
             << QByteArray("[Desktop Entry]\nName=Mail\nName[zh]=邮件\n")
             << QStringList { u"zh-TW"_s } << u"邮件"_s;
@@ -48,8 +48,8 @@ void TestHandlerName::desktopEntryName_data()
             << QByteArray("[Desktop Entry]\nName=Mail\nName[fr]=Courrier\n") << chinese
             << u"Mail"_s;
     QTest::newRow("escapes and blanks round the equals sign")
-            << QByteArray("# a comment\n\n[Desktop Entry]\nName = Mail\\sReader\\\\2\n")
-            << chinese << u"Mail Reader\\2"_s;
+            << QByteArray("# a comment\n\n[Desktop Entry]\nName = Mail\\sReader\\\\2\n") << chinese
+            << u"Mail Reader\\2"_s;
     QTest::newRow("an action's name is not the program's")
             << QByteArray("[Desktop Entry]\nExec=mail\n[Desktop Action compose]\nName=Compose\n")
             << chinese << QString();

@@ -32,9 +32,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
-#include <QWheelEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 namespace {
 
@@ -201,11 +201,10 @@ void TestWebEngine::acceptLanguageOfTheDesktop_data()
 {
     QTest::addColumn<QStringList>("languages");
     QTest::addColumn<QString>("header");
-    QTest::newRow("a Chinese desktop")
-            << QStringList { u"zh-CN"_s, u"zh-Hans-CN"_s, u"zh"_s }
-            << u"zh-CN,zh-Hans-CN;q=0.9,zh;q=0.8"_s;
-    QTest::newRow("twice the same") << QStringList { u"en-GB"_s, u"en-GB"_s, u"en"_s }
-                                    << u"en-GB,en;q=0.9"_s;
+    QTest::newRow("a Chinese desktop") << QStringList { u"zh-CN"_s, u"zh-Hans-CN"_s, u"zh"_s }
+                                       << u"zh-CN,zh-Hans-CN;q=0.9,zh;q=0.8"_s;
+    QTest::newRow("twice the same")
+            << QStringList { u"en-GB"_s, u"en-GB"_s, u"en"_s } << u"en-GB,en;q=0.9"_s;
     QTest::newRow("the C locale names none") << QStringList { u"C"_s } << QString();
 }
 
@@ -227,13 +226,14 @@ void TestWebEngine::pageAsABrowserShowsIt()
                  languages);
     // Each Flash movie, the late one too, is a note the size the movie would have had; what is
     // not Flash stays.
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"document.querySelectorAll('embed').length"_s).toInt(),
-                              0, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(page, u"document.querySelectorAll('embed').length"_s).toInt(), 0, loadTimeout);
     const QString note = u"Flash 内容无法显示：Flash 已不再受支持。"_s;
-    const QStringList notes =
-            evaluate(page, u"Array.from(document.querySelectorAll('[role=note]'),"
-                           " n => n.textContent + ' ' + n.style.width + ' ' + n.style.height)"_s)
-                    .toStringList();
+    const QStringList notes
+            = evaluate(page,
+                       u"Array.from(document.querySelectorAll('[role=note]'),"
+                       " n => n.textContent + ' ' + n.style.width + ' ' + n.style.height)"_s)
+                      .toStringList();
     QCOMPARE(notes.size(), 3);
     QCOMPARE(notes.at(0), note + u" 300px 120px"_s);
     QCOMPARE(notes.at(1), note + u" 200px 50px"_s);
@@ -241,8 +241,8 @@ void TestWebEngine::pageAsABrowserShowsIt()
     QCOMPARE(evaluate(page, u"!!document.getElementById('picture')"_s).toBool(), true);
     // Latin text in the desktop's sans face where the page names none.
     const auto width = [page](const QString &id) {
-        return evaluate(page, u"document.getElementById('%1').getBoundingClientRect().width"_s
-                                      .arg(id))
+        return evaluate(page,
+                        u"document.getElementById('%1').getBoundingClientRect().width"_s.arg(id))
                 .toDouble();
     };
     QCOMPARE(width(u"plain"_s), width(u"sans"_s));
@@ -288,7 +288,8 @@ void TestWebEngine::zoomLastsForThePage()
     QWebEngineView *view = viewOf(m_panel);
     QWebEnginePage *page = view->page();
     // What the page itself sees of a zoom.
-    const auto pageZoom = [page] { return evaluate(page, u"window.devicePixelRatio"_s).toDouble(); };
+    const auto pageZoom
+            = [page] { return evaluate(page, u"window.devicePixelRatio"_s).toDouble(); };
     const qreal unzoomed = pageZoom();
     if (wheel) {
         QTRY_VERIFY(view->focusProxy());
@@ -337,8 +338,7 @@ void TestWebEngine::bubbleFollowsTheRealPage()
     const auto released = qScopeGuard([this] { m_server.release(); });
     const QUrl slow = m_server.url(u"/other.html?slow"_s);
     m_panel->setUrl(slow.toString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), u"正在载入 "_s + slow.toString(),
-                              loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), u"正在载入 "_s + slow.toString(), loadTimeout);
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     m_server.release();
