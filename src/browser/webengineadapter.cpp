@@ -259,7 +259,8 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
     m_profile->scripts()->insert(flashNotes());
-    if (const QString languages = acceptLanguageFor(QLocale::system().uiLanguages());
+    // The default locale is the desktop's: the program sets no other.
+    if (const QString languages = acceptLanguageFor(QLocale().uiLanguages());
         !languages.isEmpty())
         m_profile->setHttpAcceptLanguage(languages);
     const QString sans = desktopSansFamily();

@@ -217,13 +217,15 @@ void TestWebEngine::acceptLanguageOfTheDesktop()
 
 void TestWebEngine::pageAsABrowserShowsIt()
 {
+    // A Chinese desktop, whatever the one the tests run on.
+    QLocale::setDefault(QLocale(u"zh_CN"_s));
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     createPanel(u"/decorated.html"_s);
     QWebEnginePage *page = viewOf(m_panel)->page();
     // The request spoke the desktop's languages.
-    const QString languages = WebEngineAdapter::acceptLanguageFor(QLocale::system().uiLanguages());
-    if (!languages.isEmpty())
-        QCOMPARE(QString::fromLatin1(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language")),
-                 languages);
+    QCOMPARE(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language"),
+             WebEngineAdapter::acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
+    QVERIFY(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language").startsWith("zh-"));
     // Each Flash movie, the late one too, is a note the size the movie would have had; what is
     // not Flash stays.
     QTRY_COMPARE_WITH_TIMEOUT(
