@@ -97,7 +97,7 @@ void TestHandlerName::lookupKeepsNobodyWaiting()
     entry.close();
     const QByteArray path = qgetenv("PATH");
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("PATH", QFile::encodeName(dir.filePath(u"bin"_s)) + ':' + path);
+    qputenv("PATH", QByteArray(QFile::encodeName(dir.filePath(u"bin"_s)) + ':' + path));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(u"share"_s)));
     const auto restore = qScopeGuard([&] {
         qputenv("PATH", path);
