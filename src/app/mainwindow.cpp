@@ -341,13 +341,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = countedModifiers(key);
     switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // The panel is the window's only control, so focus has nowhere to go: the key stays out
-        // of the page.
-        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
-            return true;
-        break;
     case Qt::Key_Escape:
         if (modifiers == Qt::NoModifier) {
             close();

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void cornerShowsTheSite();
     void cornerLeavesTheTitlesAlone();
     void keyboardModeShowsTheCurrentTitle();
+    void everyTitleFitsTheMenuBar_data();
+    void everyTitleFitsTheMenuBar();
     void everyClosePathOpensMakerPageOnce_data();
     void everyClosePathOpensMakerPageOnce();
     void scheduleDestroyReturnsFirst();
@@ -210,12 +213,13 @@ void TestMainWindow::keyRule_data()
     // What the window does with it instead: the engine's command, or "menu bar".
     QTest::addColumn<QString>("does");
 
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false
+    // Tab and Shift+Tab are the page's, which steps through its fields, links and buttons.
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true << false
                          << QString();
     QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                               << false << false << QString();
+                               << true << false << QString();
     QTest::newRow("Shift+Tab as Tab")
-            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false
             << QString();
     QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
                               << true << false << QString();
@@ -431,6 +435,39 @@ void TestMainWindow::keyboardModeShowsTheCurrentTitle()
     QTRY_COMPARE(highlightedTitles(bar), QList<int>());
     QVERIFY(window);
     delete window.data();
+}
+
+void TestMainWindow::everyTitleFitsTheMenuBar_data()
+{
+    // The window's width in Qt's pixels: the screen's width over the scale (a text size of 1.5
+    // times, from Xft.dpi 144 or QT_SCALE_FACTOR, is a scale of 1.5 to Qt), less a window
+    // manager's frame.
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280 px at 1.5") << int(1280 / 1.5) - 10;
+    QTest::newRow("1024 px at 1") << 1024 - 10;
+}
+
+void TestMainWindow::everyTitleFitsTheMenuBar()
+{
+    QFETCH(int, width);
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    window.resize(width, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenuBar *bar = window.menuBar();
+    QTRY_COMPARE(bar->width(), width);
+    const QList<QAction *> titles = bar->actions();
+    QCOMPARE(titles.size(), 10);
+    for (QAction *title : titles) {
+        const QRect rect = bar->actionGeometry(title);
+        QVERIFY2(!rect.isEmpty() && bar->rect().contains(rect), qPrintable(title->text()));
+        // The caption whole, not cut short.
+        QVERIFY(bar->fontMetrics().horizontalAdvance(title->text()) <= rect.width());
+    }
+    // Nothing in the overflow.
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+    for (const QToolButton *button : buttons)
+        QVERIFY(!button->isVisible());
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
