@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 EngineView::EngineView(QWidget *parent) : QWebEngineView(parent) { }
@@ -48,7 +49,9 @@ bool EngineView::event(QEvent *event)
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = static_cast<QWidget *>(watched);
-    if (!widget->isWindow())
+    // A click in the address line above the page is not one in the page, nor is one in a
+    // dialog of the page's.
+    if (!widget->isWindow() && !qobject_cast<QLineEdit *>(watched))
         noteInput(event);
     if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
         // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells

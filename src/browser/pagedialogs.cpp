@@ -149,18 +149,6 @@ std::function<void()> fileDialogStateKeeper()
     return [state] { state->restore(); };
 }
 
-QFileDialog *makeOpenDialog(const QString &caption, QFileDialog::FileMode mode, QWidget *parent)
-{
-    keepNoFileDialogState();
-    const std::function<void()> putBack = fileDialogStateKeeper();
-    auto *dialog = new QFileDialog(parent, caption, QDir::homePath());
-    dialog->setObjectName(QStringLiteral("openDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(mode);
-    QObject::connect(dialog, &QObject::destroyed, putBack);
-    return dialog;
-}
-
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent)
 {
@@ -173,6 +161,29 @@ QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    QObject::connect(dialog, &QObject::destroyed, putBack);
+    return dialog;
+}
+
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent)
+{
+    keepNoFileDialogState();
+    const std::function<void()> putBack = fileDialogStateKeeper();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const bool folders = mode == QFileDialog::Directory;
+    auto *dialog = new QFileDialog(parent,
+                                   folders ? QStringLiteral("选择要上传的文件夹")
+                                           : QStringLiteral("选择要上传的文件"),
+                                   folder);
+    dialog->setObjectName(QStringLiteral("uploadDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(mode);
+    if (folders)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    else if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
     QObject::connect(dialog, &QObject::destroyed, putBack);
     return dialog;
 }

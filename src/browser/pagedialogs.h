@@ -8,6 +8,7 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -47,9 +48,11 @@ std::function<void()> fileDialogStateKeeper();
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent);
 
-// A dialog that asks for files or a folder to give the page, starting in the home folder and
-// keeping no history either.
-QFileDialog *makeOpenDialog(const QString &caption, QFileDialog::FileMode mode, QWidget *parent);
+// A dialog that chooses what to upload, in the program's words (Qt's own in the desktop's
+// language), starting in the user's pictures folder, or the home folder if there is none; like
+// the save dialog, it keeps no settings.
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent);
 
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();

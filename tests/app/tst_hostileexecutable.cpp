@@ -220,9 +220,9 @@ void TestHostileExecutable::choosersLetTheUserLeave_data()
     const QStringList altF4 { u"alt+F4"_s };
     // 退出 is above the first entry of 关于软件, the last title.
     const QStringList exit { u"alt"_s, u"Left"_s, u"Down"_s, u"Up"_s, u"Return"_s };
-    QTest::newRow("file chooser, Esc") << u"file"_s << u"选择文件"_s << false << esc;
-    QTest::newRow("file chooser, 退出") << u"file"_s << u"选择文件"_s << false << exit;
-    QTest::newRow("file chooser, Alt+F4") << u"file"_s << u"选择文件"_s << true << altF4;
+    QTest::newRow("file chooser, Esc") << u"file"_s << u"选择要上传的文件"_s << false << esc;
+    QTest::newRow("file chooser, 退出") << u"file"_s << u"选择要上传的文件"_s << false << exit;
+    QTest::newRow("file chooser, Alt+F4") << u"file"_s << u"选择要上传的文件"_s << true << altF4;
     QTest::newRow("colour chooser, Esc") << u"color"_s << u"选择颜色"_s << false << esc;
     QTest::newRow("colour chooser, 退出") << u"color"_s << u"选择颜色"_s << false << exit;
     QTest::newRow("colour chooser, Alt+F4") << u"color"_s << u"选择颜色"_s << true << altF4;
