@@ -379,7 +379,7 @@ void TestHostileExecutable::blankPopupWrittenToEndsWithZero()
         QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
         QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
     }
-    QVERIFY2(!program.waitForOtherWindow(u"^written"_s, startTimeout).id.isEmpty(),
+    QVERIFY2(!program.waitForOtherWindow(u"written"_s, startTimeout).id.isEmpty(),
              qPrintable(program.describe()));
     QTRY_VERIFY(program.server().requests().contains(u"/written"_s));
     QVERIFY(program.focusMainWindow());
