@@ -9,7 +9,9 @@
 
 int execModal(QDialog &dialog, QWidget *over)
 {
-    if (over && !dialog.parentWidget() && QGuiApplication::platformName().startsWith(u"wayland")) {
+    const QString platform = QGuiApplication::platformName();
+    if (over && !dialog.parentWidget()
+        && (platform.startsWith(u"wayland") || platform == u"xcb")) {
         dialog.winId();
         over->window()->winId();
         if (QWindow *own = dialog.windowHandle())

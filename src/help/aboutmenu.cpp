@@ -3,6 +3,7 @@
 
 #include "aboutmenu.h"
 
+#include "centredonprimary.h"
 #include "common/modal.h"
 #include "usagewindow.h"
 
@@ -60,5 +61,7 @@ void showAntivirusNotice(QWidget *over)
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // On the primary monitor like the usage window, wherever the pointer is.
+    new CentredOnPrimary(&box);
     execModal(box, over);
 }

@@ -4,6 +4,7 @@
 #include "usagewindow.h"
 
 #include "common/modal.h"
+#include "common/x11frame.h"
 
 #include <QApplication>
 #include <QFont>
@@ -44,6 +45,10 @@ QFont labelFont()
     font.setStrikeOut(false);
     return font;
 }
+
+// Requests in the screen's pixels before a window manager with ideas of its own is left with
+// them.
+constexpr int fitsInScreenPixels = 3;
 
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -114,10 +119,37 @@ void UsageWindow::resizeEvent(QResizeEvent *event)
     fitOuterFrame();
 }
 
+QRect UsageWindow::designedInScreenPixels(const QScreen *screen)
+{
+    // Designed in the program's pixels: each is that many of the screen's, from the monitor's
+    // corner.
+    const qreal scale = screen->devicePixelRatio();
+    const QRect display = screen->geometry();
+    const QPoint corner = centredPosition(display);
+    return { display.topLeft() + (QPointF(corner - display.topLeft()) * scale).toPoint(),
+             (QSizeF(outerSize()) * scale).toSize() };
+}
+
 void UsageWindow::fitOuterFrame()
 {
     if (m_frameFitted || !isVisible())
         return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && X11Frame::isAvailable()) {
+        // In the screen's own pixels: at a scale factor Qt's cannot make an odd frame end on
+        // the designed size.
+        const std::optional<QRect> outer = X11Frame::outerGeometry(windowHandle());
+        if (!outer)
+            return;
+        const QRect wanted = designedInScreenPixels(screen);
+        // A window manager that insists on another place or size keeps it.
+        if (*outer == wanted || ++m_fits > fitsInScreenPixels) {
+            m_frameFitted = true;
+            return;
+        }
+        X11Frame::requestOuterGeometry(windowHandle(), wanted);
+        return;
+    }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer.size() == outerSize() || outer.size() == inner.size())
@@ -163,6 +195,9 @@ bool openUsageWindow(const QString &caption, QWidget *over)
     window.winId();
     if (!window.windowHandle() || !window.windowHandle()->handle())
         return false;
+    // No taskbar button of its own under any window manager, whatever it makes of the window's
+    // transient parent.
+    X11Frame::keepOffTaskbar(window.windowHandle());
     execModal(window, over);
     return true;
 }

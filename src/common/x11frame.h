@@ -30,8 +30,18 @@ public:
     // The window's outer rectangle, frame included, in screen pixels.
     static std::optional<QRect> outerGeometry(const QWindow *window);
 
-    // Asks the window manager for a window whose frame covers outer exactly.
+    // Asks the window manager for a window whose frame covers outer exactly. A window of fixed
+    // size is fixed at the new size.
     static void requestOuterGeometry(const QWindow *window, const QRect &outer);
+
+    // The part of the screen the window manager keeps clear of its panels and docks
+    // (_NET_WORKAREA of the current desktop), in screen pixels. It is one rectangle over all
+    // monitors, which Qt does not apply to any of several monitors.
+    static std::optional<QRect> workArea();
+
+    // Asks, before the window is first shown, that taskbars and pagers leave it out
+    // (_NET_WM_STATE_SKIP_TASKBAR).
+    static void keepOffTaskbar(const QWindow *window);
 };
 
 #endif // X11FRAME_H
