@@ -13,8 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(FramedDisplay::Layout)
-
 // The usage window under a window manager that frames it: its outer frame, not its client area,
 // is the designed size, centred on the primary monitor wherever that is and at any scale.
 class TestFramedUsageWindow : public QObject
