@@ -5,6 +5,7 @@
 #define CENTREDONPRIMARY_H
 
 #include <QObject>
+#include <QPoint>
 
 QT_BEGIN_NAMESPACE
 class QWidget;
@@ -32,6 +33,8 @@ private:
     bool m_centring = false;
     bool m_done = false;
     int m_moves = 0;
+    int m_framePolls = 0;
+    QPoint m_placedAt;
 };
 
 #endif // CENTREDONPRIMARY_H
