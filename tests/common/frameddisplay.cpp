@@ -346,12 +346,14 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
         return {};
     }
     m_display = display;
-    // The window manager takes a dock's strut off its work area once it has seen the dock. (kwin
-    // publishes no work area at all while nothing asks for a strut.)
-    const bool published = dock == 0 || QTest::qWaitFor(
+    // The window manager takes a dock's strut off its work area once it has seen the dock, and
+    // IceWM its own taskbar's once the taskbar is up, a while after IceWM has taken the display.
+    // (kwin publishes no work area at all while nothing asks for a strut.)
+    const bool strut = dock > 0 || windowManager == WindowManager::IceWM;
+    const bool published = !strut || QTest::qWaitFor(
             [&] {
                 const std::optional<QRect> area = workArea();
-                return area && area->bottom() < screenSize.height() - dock;
+                return area && area->bottom() < screenSize.height() - qMax(dock, 1);
             },
             20000);
     if (!published) {

@@ -35,6 +35,7 @@ private Q_SLOTS:
 private:
     // Starts the program on the layout's display with the main window active; its id.
     QString startProgram(FramedDisplay &framed, MarovineProcess &program);
+    static bool openAboutMenu(MarovineProcess &program);
 };
 
 QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProcess &program)
@@ -69,7 +70,29 @@ QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProce
                      __FILE__, __LINE__);
         return {};
     }
+    // Keys go to the window the window manager has made active, once it has.
+    const bool active = QTest::qWaitFor(
+            [&] {
+                return FramedDisplay::output(u"xdotool"_s, { u"getactivewindow"_s }).trimmed()
+                        == main;
+            },
+            10000);
+    if (!active) {
+        QTest::qFail("the window manager did not make the main window active", __FILE__,
+                     __LINE__);
+        return {};
+    }
     return main;
+}
+
+bool TestFramedUsageWindow::openAboutMenu(MarovineProcess &program)
+{
+    if (program.openAboutMenuByKeyboard())
+        return true;
+    // Under a loaded machine the window manager may hand the keyboard over to the main window a
+    // moment after it says it is active, and the first Alt then goes astray: once more, from
+    // a menu bar left alone.
+    return program.pressKeys({ u"Escape"_s, u"Escape"_s }) && program.openAboutMenuByKeyboard();
 }
 
 void TestFramedUsageWindow::framedByAWindowManager_data()
@@ -85,7 +108,7 @@ void TestFramedUsageWindow::framedByAWindowManager()
     const QString main = startProgram(framed, program);
     if (main.isEmpty())
         return;
-    QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
+    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
     QVERIFY(program.pressKeys({ u"Return"_s }));
     // 使用方法, captioned like the main window.
     const QString usage = program.waitForOtherWindow(u"^Marovine \\| "_s).id;
@@ -165,7 +188,7 @@ void TestFramedUsageWindow::noticeOnThePrimaryMonitor()
     }
     QVERIFY(program.xdotool({ u"mousemove"_s, QString::number(pointer.x()),
                               QString::number(pointer.y()) }));
-    QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
+    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
     // 报毒声明, the second entry.
     QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
     const QString notice = program.waitForOtherWindow(
