@@ -236,8 +236,13 @@ void MainWindow::keepPlacement()
 
 std::optional<QRect> MainWindow::outerFrame() const
 {
-    if (X11Frame::isAvailable())
-        return X11Frame::outerGeometry(windowHandle());
+    if (X11Frame::isAvailable()) {
+        if (X11Frame::windowManagerRunning())
+            return X11Frame::outerGeometry(windowHandle());
+        // Nothing frames the window, and Qt's pixels name the screen's where nothing places it
+        // but the program.
+        return frameGeometry();
+    }
     const QRect outer = frameGeometry();
     return outer != geometry() ? std::optional<QRect>(outer) : std::nullopt;
 }
@@ -249,7 +254,7 @@ FramePlacement::Desktop MainWindow::desktop() const
     if (!primary)
         return desktop;
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (!X11Frame::isAvailable()) {
+    if (!X11Frame::isAvailable() || !X11Frame::windowManagerRunning()) {
         desktop.display = primary->geometry();
         desktop.available = primary->availableGeometry();
         for (const QScreen *screen : screens)
@@ -271,7 +276,7 @@ FramePlacement::Desktop MainWindow::desktop() const
 
 void MainWindow::requestOuterFrame(const QRect &outer)
 {
-    if (X11Frame::isAvailable()) {
+    if (X11Frame::isAvailable() && X11Frame::windowManagerRunning()) {
         X11Frame::requestOuterGeometry(windowHandle(), outer);
         return;
     }

@@ -41,6 +41,17 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name, bool onlyIfExists = true)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+bool windowManagerRuns(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (!screen || check == XCB_ATOM_NONE)
+        return false;
+    const auto reply = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4;
+}
+
 xcb_atom_t frameExtentsAtom(xcb_connection_t *c)
 {
     return atom(c, "_NET_FRAME_EXTENTS");
@@ -114,6 +125,12 @@ bool X11Frame::isAvailable()
     return connection() != nullptr;
 }
 
+bool X11Frame::windowManagerRunning()
+{
+    xcb_connection_t *c = connection();
+    return c && windowManagerRuns(c);
+}
+
 std::optional<QMargins> X11Frame::extents(const QWindow *window)
 {
     xcb_connection_t *c = connection();
@@ -121,12 +138,16 @@ std::optional<QMargins> X11Frame::extents(const QWindow *window)
         return std::nullopt;
     const xcb_atom_t atom = frameExtentsAtom(c);
     if (atom == XCB_ATOM_NONE)
-        return std::nullopt;
+        return windowManagerRuns(c) ? std::nullopt : std::optional<QMargins>(QMargins());
     const auto reply = owned(xcb_get_property_reply(
             c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 4),
             nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+        // Without a window manager nothing frames the window: its frame is its client area.
+        if (!windowManagerRuns(c))
+            return QMargins();
         return std::nullopt;
+    }
     const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     // left, right, top, bottom
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
@@ -237,6 +258,11 @@ std::optional<QRect> X11Frame::outerGeometry(const QWindow *)
 }
 
 void X11Frame::requestOuterGeometry(const QWindow *, const QRect &) { }
+
+bool X11Frame::windowManagerRunning()
+{
+    return false;
+}
 
 std::optional<QRect> X11Frame::workArea()
 {

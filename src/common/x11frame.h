@@ -23,8 +23,12 @@ public:
     // Whether the program runs on X11 at all; the other calls do nothing elsewhere.
     static bool isAvailable();
 
+    // Whether a window manager that follows the desktop conventions runs
+    // (_NET_SUPPORTING_WM_CHECK on the root window).
+    static bool windowManagerRunning();
+
     // The frame the window manager put round the window (_NET_FRAME_EXTENTS), in screen pixels;
-    // nothing while the window is not framed.
+    // nothing while the window is not framed, none at all without a window manager.
     static std::optional<QMargins> extents(const QWindow *window);
 
     // The window's outer rectangle, frame included, in screen pixels.

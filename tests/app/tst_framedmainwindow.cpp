@@ -113,8 +113,13 @@ void TestFramedMainWindow::coversWhatTheDesktopAllows()
                      },
                      10000),
              "the window manager did not make the main window active");
-    QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
-    QVERIFY2(program.waitForExit(20000), "Alt+F4 did not end the program");
+    // kwin 6 (Debian 13) leaves its shortcuts to kglobalacceld, a daemon of the Plasma
+    // session: there the close is asked of kwin as the close box does (_NET_CLOSE_WINDOW).
+    if (windowManager == FramedDisplay::WindowManager::KWin)
+        QVERIFY(FramedDisplay::closeWindow(window));
+    else
+        QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
+    QVERIFY2(program.waitForExit(20000), "the window manager's close did not end the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });

@@ -436,6 +436,14 @@ bool FramedDisplay::changeWindowStates(const QString &window, bool maximize)
             && wmctrl.exitCode() == 0;
 }
 
+bool FramedDisplay::closeWindow(const QString &window)
+{
+    QProcess wmctrl;
+    wmctrl.start(u"wmctrl"_s, { u"-i"_s, u"-c"_s, window });
+    return wmctrl.waitForFinished(10000) && wmctrl.exitStatus() == QProcess::NormalExit
+            && wmctrl.exitCode() == 0;
+}
+
 QString FramedDisplay::output(const QString &program, const QStringList &args)
 {
     QProcess process;

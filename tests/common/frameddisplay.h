@@ -97,6 +97,9 @@ public:
     // by asking the window manager (wmctrl).
     static bool changeWindowStates(const QString &window, bool maximize);
 
+    // Asks the window manager to close the window, as its close box does (wmctrl -c).
+    static bool closeWindow(const QString &window);
+
     // What a command printed on its standard output.
     static QString output(const QString &program, const QStringList &args);
 

@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QtMath>
+
+#include <optional>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,11 +36,15 @@ private Q_SLOTS:
 
 private:
     // Starts the program on the layout's display with the main window active; its id.
-    QString startProgram(FramedDisplay &framed, MarovineProcess &program);
+    QString startProgram(FramedDisplay &framed, MarovineProcess &program,
+                         std::optional<QPoint> pointer = std::nullopt);
     static bool openAboutMenu(MarovineProcess &program);
 };
 
-QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProcess &program)
+// pointer, when given, is where the pointer waits before the program starts: moved later, its
+// events can come between the keys of a test and undo them (Alt alone, for the menu bar).
+QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProcess &program,
+                                            std::optional<QPoint> pointer)
 {
     QFETCH(FramedDisplay::Layout, layout);
     QFETCH(FramedDisplay::WindowManager, windowManager);
@@ -56,12 +62,23 @@ QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProce
         return {};
     }
     framed.useForChildren();
+    if (pointer
+        && !MarovineProcess::xdotool({ u"mousemove"_s, QString::number(pointer->x()),
+                                       QString::number(pointer->y()) })) {
+        QTest::qFail("the pointer did not move", __FILE__, __LINE__);
+        return {};
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!layout.scaleFactor.isEmpty())
         env.insert(u"QT_SCALE_FACTOR"_s, layout.scaleFactor);
     program.process().setProcessEnvironment(env);
-    if (!program.start()) {
-        QTest::qFail("the program did not start", __FILE__, __LINE__);
+    // Keys only once the page has loaded: the engine gives its view the keyboard focus then,
+    // which would cut an Alt in two.
+    const QString failed = program.startOnPage(
+            "<!doctype html><title>space</title><p>space</p>"
+            "<script>window.addEventListener('load', function () { fetch('/loaded'); });</script>");
+    if (!failed.isEmpty()) {
+        QTest::qFail(qPrintable(failed), __FILE__, __LINE__);
         return {};
     }
     const QString main = program.waitForMainWindow();
@@ -158,8 +175,14 @@ void TestFramedUsageWindow::framedByAWindowManager()
     QVERIFY2(parent.hasMatch(), qPrintable(transientFor));
     QCOMPARE(parent.captured(1).toULongLong(nullptr, 16), main.toULongLong());
 
-    // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
-    QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
+    // The window manager's close (Alt+F4 here, the close box's request under kwin 6, which
+    // leaves its shortcuts to a daemon of the Plasma session) closes the usage window and
+    // nothing else.
+    QFETCH(FramedDisplay::WindowManager, windowManager);
+    if (windowManager == FramedDisplay::WindowManager::KWin)
+        QVERIFY(FramedDisplay::closeWindow(usage));
+    else
+        QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
     QVERIFY2(program.waitForOnlyMainWindow(),
              qPrintable(u"the usage window did not close: "_s + program.describe()));
     QCOMPARE(program.process().state(), QProcess::Running);
@@ -174,20 +197,19 @@ void TestFramedUsageWindow::noticeOnThePrimaryMonitor_data()
 void TestFramedUsageWindow::noticeOnThePrimaryMonitor()
 {
     QFETCH(FramedDisplay::Layout, layout);
-    FramedDisplay framed;
-    MarovineProcess program;
-    const QString main = startProgram(framed, program);
-    if (main.isEmpty())
-        return;
-    // The pointer on another monitor where there is one, near the primary's left edge where not
-    // (not in a corner, where kwin has an action of its own).
-    QPoint pointer = layout.primary.topLeft() + QPoint(40, layout.primary.height() / 2);
+    // The pointer on another monitor where there is one. On one monitor it stays where the
+    // server put it, amid the main window: moved over the page, it makes the page take a
+    // later Alt for its own.
+    std::optional<QPoint> pointer;
     for (const FramedDisplay::Monitor &monitor : std::as_const(layout.monitors)) {
         if (!monitor.primary)
             pointer = monitor.geometry.center();
     }
-    QVERIFY(program.xdotool({ u"mousemove"_s, QString::number(pointer.x()),
-                              QString::number(pointer.y()) }));
+    FramedDisplay framed;
+    MarovineProcess program;
+    const QString main = startProgram(framed, program, pointer);
+    if (main.isEmpty())
+        return;
     QVERIFY2(openAboutMenu(program), "关于软件 did not open");
     // 报毒声明, the second entry.
     QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
