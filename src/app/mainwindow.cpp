@@ -39,6 +39,13 @@ QRect inScreenPixels(const QScreen *screen, const QRect &rect)
              (QSizeF(rect.size()) * scale).toSize() };
 }
 
+// On X11 under a window manager, frames are read and asked for in the screen's own pixels, which
+// Qt's cannot name at a scale factor.
+bool placedInScreenPixels()
+{
+    return X11Frame::isAvailable() && X11Frame::windowManagerRunning();
+}
+
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(u"wayland");
@@ -236,14 +243,12 @@ void MainWindow::keepPlacement()
 
 std::optional<QRect> MainWindow::outerFrame() const
 {
-    if (X11Frame::isAvailable()) {
-        if (X11Frame::windowManagerRunning())
-            return X11Frame::outerGeometry(windowHandle());
-        // Nothing frames the window, and Qt's pixels name the screen's where nothing places it
-        // but the program.
-        return frameGeometry();
-    }
+    if (placedInScreenPixels())
+        return X11Frame::outerGeometry(windowHandle());
+    // On X11 without a window manager nothing frames the window.
     const QRect outer = frameGeometry();
+    if (X11Frame::isAvailable())
+        return outer;
     return outer != geometry() ? std::optional<QRect>(outer) : std::nullopt;
 }
 
@@ -254,7 +259,7 @@ FramePlacement::Desktop MainWindow::desktop() const
     if (!primary)
         return desktop;
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (!X11Frame::isAvailable() || !X11Frame::windowManagerRunning()) {
+    if (!placedInScreenPixels()) {
         desktop.display = primary->geometry();
         desktop.available = primary->availableGeometry();
         for (const QScreen *screen : screens)
@@ -276,7 +281,7 @@ FramePlacement::Desktop MainWindow::desktop() const
 
 void MainWindow::requestOuterFrame(const QRect &outer)
 {
-    if (X11Frame::isAvailable() && X11Frame::windowManagerRunning()) {
+    if (placedInScreenPixels()) {
         X11Frame::requestOuterGeometry(windowHandle(), outer);
         return;
     }

@@ -59,9 +59,9 @@ private:
     // frame is looked at once they have all arrived.
     void schedulePlacement();
     void keepPlacement();
-    // The frame and the desktop in the same pixels: the screen's own on X11, where Qt's cannot
-    // name every one at a scale factor, Qt's elsewhere. No frame while the window manager has
-    // not framed the window.
+    // Where the window system is met: the frame and the desktop in the same pixels, the screen's
+    // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
+    // elsewhere. No frame while the window manager has not framed the window.
     std::optional<QRect> outerFrame() const;
     FramePlacement::Desktop desktop() const;
     void requestOuterFrame(const QRect &outer);
