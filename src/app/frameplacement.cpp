@@ -41,9 +41,11 @@ std::optional<QRect> FramePlacement::correction(const QRect &outer, const Deskto
     QRect wanted = target;
     if (!m_placing) {
         wanted = QRect(outer.topLeft(), target.size());
-        const QRect monitor = monitorOf(outer, desktop);
-        if (wanted.top() < monitor.top())
-            wanted.moveTop(monitor.top());
+        if (!desktop.monitors.isEmpty()) {
+            const QRect monitor = monitorOf(outer, desktop);
+            if (wanted.top() < monitor.top())
+                wanted.moveTop(monitor.top());
+        }
     }
     if (outer == wanted) {
         m_placing = false;

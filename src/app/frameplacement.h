@@ -25,7 +25,8 @@ public:
         // The primary monitor, and its part that windows may cover.
         QRect display;
         QRect available;
-        // The part of every monitor that windows may cover.
+        // The part of every monitor that windows may cover; none where the window system keeps
+        // a caption within reach itself.
         QList<QRect> monitors;
     };
 

@@ -5,6 +5,7 @@
 
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
+#include "common/windowsframe.h"
 #include "common/x11frame.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
@@ -80,8 +81,9 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Windows gives this a border that cannot be dragged while maximize still works; elsewhere
-    // the hint is ignored and keepPlacement() puts the size back after an edge drag.
+    // Windows gives this a border that cannot be dragged (Qt then drops the maximize box, which
+    // showOverDisplay() puts back); elsewhere the hint is ignored and keepPlacement() puts the
+    // size back after an edge drag.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(m_settings.windowCaption());
     setGeometry(designedRect());
@@ -160,6 +162,9 @@ void MainWindow::showOverDisplay()
     }
     if (windowState() & overridingStates)
         setWindowState(windowState() & ~overridingStates);
+    // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
+    // The native window is made for it, so its frame is known before the size is set.
+    WindowsFrame::addMaximizeBox(this);
     QScreen *screen = QGuiApplication::primaryScreen();
     if (screen) {
         setScreen(screen);
@@ -176,7 +181,12 @@ void MainWindow::showOverDisplay()
     m_placed = true;
     m_framePolls = 0;
     show();
-    schedulePlacement();
+    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
+    // follows from here. A window manager answers later.
+    if (WindowsFrame::isAvailable())
+        keepPlacement();
+    else
+        schedulePlacement();
 }
 
 void MainWindow::scheduleDestroy()
@@ -243,6 +253,10 @@ void MainWindow::keepPlacement()
 
 std::optional<QRect> MainWindow::outerFrame() const
 {
+    // Windows' own window rectangle counts the invisible borders DWM keeps round a window, which
+    // Qt's frame geometry leaves out.
+    if (WindowsFrame::isAvailable())
+        return WindowsFrame::outerGeometry(windowHandle());
     if (placedInScreenPixels())
         return X11Frame::outerGeometry(windowHandle());
     // On X11 without a window manager nothing frames the window.
@@ -259,6 +273,13 @@ FramePlacement::Desktop MainWindow::desktop() const
     if (!primary)
         return desktop;
     const QList<QScreen *> screens = QGuiApplication::screens();
+    if (WindowsFrame::isAvailable()) {
+        // The whole display (SM_CXSCREEN by SM_CYSCREEN), as Windows programs cover it; Windows
+        // itself keeps a caption within reach, so no monitors are named for it.
+        desktop.display = WindowsFrame::primaryDisplay();
+        desktop.available = desktop.display;
+        return desktop;
+    }
     if (!placedInScreenPixels()) {
         desktop.display = primary->geometry();
         desktop.available = primary->availableGeometry();
@@ -281,6 +302,10 @@ FramePlacement::Desktop MainWindow::desktop() const
 
 void MainWindow::requestOuterFrame(const QRect &outer)
 {
+    if (WindowsFrame::isAvailable()) {
+        WindowsFrame::requestOuterGeometry(windowHandle(), outer);
+        return;
+    }
     if (placedInScreenPixels()) {
         X11Frame::requestOuterGeometry(windowHandle(), outer);
         return;

@@ -4,6 +4,7 @@
 #include "usagewindow.h"
 
 #include "common/modal.h"
+#include "common/windowsframe.h"
 #include "common/x11frame.h"
 
 #include <QApplication>
@@ -49,6 +50,16 @@ QFont labelFont()
 // Requests in the screen's pixels before a window manager with ideas of its own is left with
 // them.
 constexpr int fitsInScreenPixels = 3;
+
+// Top-left corner of a window of that outer size centred on display. Integer division truncates
+// toward zero, so a display narrower than the window puts its left edge just off the screen by
+// half the difference, rounded toward the centre.
+QPoint centredOn(const QRect &display, const QSize &outer)
+{
+    return display.topLeft()
+            + QPoint((display.width() - outer.width()) / 2,
+                     (display.height() - outer.height()) / 2);
+}
 
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -100,11 +111,7 @@ UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
 
 QPoint UsageWindow::centredPosition(const QRect &display)
 {
-    // Integer division truncates toward zero, so a display narrower than the window puts its
-    // left edge just off the screen by half the difference, rounded toward the centre.
-    return display.topLeft()
-            + QPoint((display.width() - outerSize().width()) / 2,
-                     (display.height() - outerSize().height()) / 2);
+    return centredOn(display, outerSize());
 }
 
 void UsageWindow::moveEvent(QMoveEvent *event)
@@ -130,10 +137,23 @@ QRect UsageWindow::designedInScreenPixels(const QScreen *screen)
              (QSizeF(outerSize()) * scale).toSize() };
 }
 
+void UsageWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Windows frames the window as it is made, so no move or resize need follow the show; the fit
+    // waits until Qt has put its own rectangle on screen.
+    if (WindowsFrame::isAvailable())
+        QMetaObject::invokeMethod(this, &UsageWindow::fitOuterFrame, Qt::QueuedConnection);
+}
+
 void UsageWindow::fitOuterFrame()
 {
     if (m_frameFitted || !isVisible())
         return;
+    if (WindowsFrame::isAvailable()) {
+        fitWindowRectangle();
+        return;
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && X11Frame::isAvailable()) {
         // In the screen's own pixels: at a scale factor Qt's cannot make an odd frame end on
@@ -157,8 +177,24 @@ void UsageWindow::fitOuterFrame()
     // Once only: a window manager that insists on another size keeps it.
     m_frameFitted = true;
     setFixedSize(outerSize().shrunkBy(windowHandle()->frameMargins()));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (screen)
         move(centredPosition(screen->geometry()));
+}
+
+void UsageWindow::fitWindowRectangle()
+{
+    // The outer size is Windows' window rectangle, which counts the invisible borders that Qt's
+    // frame leaves out; in the screen's pixels, so scaled as Qt scales the window.
+    m_frameFitted = true;
+    const qreal ratio = devicePixelRatio();
+    const QSize outer = (QSizeF(outerSize()) * ratio).toSize();
+    const std::optional<QSize> client = WindowsFrame::clientSizeFor(windowHandle(), outer);
+    if (!client)
+        return;
+    // The fixed size bounds the window rectangle too, so it goes first.
+    setFixedSize((QSizeF(*client) / ratio).toSize());
+    WindowsFrame::requestOuterGeometry(
+            windowHandle(), QRect(centredOn(WindowsFrame::primaryDisplay(), outer), outer));
 }
 
 bool openUsageWindow(const QString &caption, QWidget *over)
@@ -183,8 +219,8 @@ bool openUsageWindow(const QString &caption, QWidget *over)
 #ifdef Q_OS_WIN
     // On Windows a dialog without a parent gets a taskbar button of its own, and one with a
     // parent shares the parent's. A hidden owner of its own keeps it off the taskbar without
-    // tying it to the main window. (On X11 Qt already makes a parentless dialog transient for
-    // its hidden leader window.)
+    // tying it to the main window. (On X11 execModal() makes it transient for the main window,
+    // and it asks taskbars to leave it out.)
     QWidget owner;
     owner.winId();
     UsageWindow window(caption, &owner);
