@@ -168,8 +168,11 @@ void MainWindow::showOverDisplay()
     QScreen *screen = QGuiApplication::primaryScreen();
     if (screen) {
         setScreen(screen);
+        // Windows programs cover the whole display, taskbar included.
         const QRect area = FramePlacement::area(
-                { screen->geometry(), screen->availableGeometry(), {} });
+                { screen->geometry(),
+                  WindowsFrame::isAvailable() ? screen->geometry() : screen->availableGeometry(),
+                  {} });
         // Before the window manager has framed the window its frame is not known; the frame is
         // put right by keepPlacement() once it is.
         if (frameGeometry() != area) {
@@ -328,13 +331,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = countedModifiers(key);
     switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // The panel is the window's only control, so focus has nowhere to go: the key stays out
-        // of the page.
-        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
-            return true;
-        break;
     case Qt::Key_Escape:
         if (modifiers == Qt::NoModifier) {
             close();
