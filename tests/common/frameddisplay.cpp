@@ -51,6 +51,8 @@ QStringList argumentsOf(FramedDisplay::WindowManager windowManager)
         // mutter with the shell's panels on top).
         return { u"--x11"_s, u"--replace"_s, u"--sm-disable"_s };
     case FramedDisplay::WindowManager::KWin:
+        // Its frames are the Breeze decoration's (kwin-style-breeze, which Plasma brings along):
+        // without a decoration kwin draws none, and nothing here would be framed.
         return { u"--replace"_s };
     case FramedDisplay::WindowManager::Xfwm4:
         return { u"--replace"_s, u"--sm-client-disable"_s };
