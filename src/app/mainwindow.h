@@ -12,6 +12,7 @@
 #include <QSize>
 
 class BrowserPanel;
+class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -32,6 +33,7 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     BrowserPanel *panel() const { return m_panel; }
+    SiteCorner *siteCorner() const { return m_siteCorner; }
     const Settings &settings() const { return m_settings; }
 
     // First show: the outer frame over the whole primary display, in the normal state, less the
@@ -55,6 +57,8 @@ private:
     void onCreated();
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
+    // The menu bar under the keyboard, as after Alt alone.
+    void enterMenuBar();
     // The window system's answers come as several events (a move, a resize, a state): the
     // frame is looked at once they have all arrived.
     void schedulePlacement();
@@ -68,6 +72,7 @@ private:
 
     Settings m_settings;
     BrowserPanel *m_panel = nullptr;
+    SiteCorner *m_siteCorner = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
     FramePlacement m_placement;
