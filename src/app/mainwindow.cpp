@@ -145,6 +145,14 @@ void MainWindow::showOverDisplay()
     if (onWayland()) {
         // A Wayland client can neither place itself nor learn its frame: maximized is the
         // nearest it comes to covering the display, and what a window that can be sized gets.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // WORKAROUND for QTBUG-126262, fixed in Qt 6.8: a frame drawn before the compositor's
+        // first configure is kept and committed after it, at the size the window had then.
+        // mutter and kwin take that size for the maximized one and keep it. Drawn at the output's
+        // size from the start, that first frame is already the right one.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            resize(screen->availableGeometry().size());
+#endif
         showMaximized();
         return;
     }

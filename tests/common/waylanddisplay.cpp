@@ -3,7 +3,14 @@
 
 #include "waylanddisplay.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QHash>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,43 +20,156 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The X screen is larger than weston's window at its top left by this much, room for the pointer
+// beside the window.
+constexpr int beside = 64;
+
+const QString remoteDesktopService = u"org.gnome.Mutter.RemoteDesktop"_s;
+const QString remoteDesktopSession = u"org.gnome.Mutter.RemoteDesktop.Session"_s;
+// Linux's code for the left mouse button, which mutter's remote-desktop interface takes.
+constexpr int leftButton = 0x110;
+constexpr quint32 shiftKeysym = 0xffe1;
+
+// The X keysyms of the keys the tests press, for mutter's remote-desktop interface.
+quint32 keysym(const QString &name)
+{
+    static const QHash<QString, quint32> keysyms {
+        { u"Escape"_s, 0xff1b }, { u"Return"_s, 0xff0d }, { u"Up"_s, 0xff52 },
+        { u"Down"_s, 0xff54 },   { u"alt"_s, 0xffe9 },    { u"F4"_s, 0xffc1 },
+    };
+    if (name.size() == 1 && name.at(0).unicode() < 0x80)
+        return name.at(0).unicode();
+    return keysyms.value(name);
+}
+
+bool hasExecutable(const QString &name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+} // namespace
+
+WaylandDisplay::WaylandDisplay() = default;
+
 WaylandDisplay::~WaylandDisplay()
 {
-    for (QProcess *process : { &m_compositor, &m_server }) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
+    if (m_connection && !m_session.isEmpty())
+        remoteDesktop(u"Stop"_s, {});
+    m_connection.reset();
+    QDBusConnection::disconnectFromBus(u"marovine-wayland-desktop"_s);
+    for (QProcess *process : { &m_compositorProcess, &m_server, &m_bus })
+        stop(*process);
+}
+
+QString WaylandDisplay::name(Compositor compositor)
+{
+    switch (compositor) {
+    case Compositor::Weston:
+        return u"weston"_s;
+    case Compositor::Mutter:
+        return u"mutter"_s;
+    case Compositor::KWin:
+        return u"kwin_wayland"_s;
     }
+    return {};
 }
 
-bool WaylandDisplay::available()
+QString WaylandDisplay::missing(Compositor compositor)
 {
+    QStringList lacking;
     const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
-    return !QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty()
-            && !QStandardPaths::findExecutable(u"weston"_s).isEmpty()
-            && !QStandardPaths::findExecutable(u"xdotool"_s).isEmpty()
-            && !platforms.entryList({ u"*qwayland-generic*"_s }).isEmpty();
+    if (platforms.entryList({ u"*qwayland-generic*"_s }).isEmpty())
+        lacking << u"Qt's Wayland plugin"_s;
+    QStringList tools { u"dbus-daemon"_s, name(compositor) };
+    if (compositor == Compositor::Weston)
+        tools << u"Xvfb"_s << u"xdotool"_s;
+    for (const QString &tool : std::as_const(tools)) {
+        if (!hasExecutable(tool))
+            lacking << tool;
+    }
+    return lacking.join(u", "_s);
 }
 
-bool WaylandDisplay::start(const QSize &size)
+bool WaylandDisplay::start(Compositor compositor, const QSize &size)
 {
-    // The X screen is larger than weston's window at its top left by this much, room for the
-    // pointer beside the window.
-    constexpr int beside = 64;
+    m_compositor = compositor;
     if (!m_runtime.isValid())
         return false;
     QFile::setPermissions(m_runtime.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_socket = u"marovine-test-%1"_s.arg(QCoreApplication::applicationPid());
+    m_compositorProcess.setStandardOutputFile(QProcess::nullDevice());
+    m_compositorProcess.setStandardErrorFile(QDir(m_runtime.path()).filePath(u"compositor.log"_s));
+    if (!startBus())
+        return false;
+    switch (compositor) {
+    case Compositor::Weston:
+        return startWeston(size);
+    case Compositor::Mutter:
+        return startMutter(size);
+    case Compositor::KWin:
+        return startKWin(size);
+    }
+    return false;
+}
 
+QString WaylandDisplay::log() const
+{
+    QFile file(QDir(m_runtime.path()).filePath(u"compositor.log"_s));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+bool WaylandDisplay::startBus()
+{
+    // A session bus of the desktop's own: the compositor registers its services there, and the
+    // program finds its desktop's bus as in a session.
+    m_bus.start(u"dbus-daemon"_s,
+                { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s,
+                  u"--address=unix:dir=%1"_s.arg(m_runtime.path()) });
+    if (!m_bus.waitForStarted(10000))
+        return false;
+    QString address;
+    const bool announced = QTest::qWaitFor(
+            [&] {
+                address += QString::fromLatin1(m_bus.readAllStandardOutput());
+                return address.contains(u'\n') || m_bus.state() != QProcess::Running;
+            },
+            20000);
+    m_busAddress = address.trimmed();
+    return announced && !m_busAddress.isEmpty();
+}
+
+bool WaylandDisplay::waitForSocket()
+{
+    const QString socketPath = QDir(m_runtime.path()).filePath(m_socket);
+    return QTest::qWaitFor(
+                   [&] {
+                       return m_compositorProcess.state() != QProcess::Running
+                               || QFileInfo(socketPath).exists();
+                   },
+                   30000)
+            && m_compositorProcess.state() == QProcess::Running;
+}
+
+bool WaylandDisplay::startWeston(const QSize &size)
+{
     // -displayfd 1: the server picks a free display and writes its number on stdout.
     m_server.start(u"Xvfb"_s,
                    { u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
                      u"%1x%2x24"_s.arg(size.width() + beside).arg(size.height() + beside),
-                     u"-nolisten"_s,
-                     u"tcp"_s });
+                     u"-nolisten"_s, u"tcp"_s });
     if (!m_server.waitForStarted(10000))
         return false;
     QString number;
@@ -63,38 +183,82 @@ bool WaylandDisplay::start(const QSize &size)
         return false;
     m_xDisplay = u':' + number.trimmed();
 
-    m_socket = u"marovine-test-%1"_s.arg(QCoreApplication::applicationPid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, m_xDisplay);
-    env.remove(u"XAUTHORITY"_s);
+    QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
     env.remove(u"WAYLAND_DISPLAY"_s);
-    env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
-    m_compositor.setProcessEnvironment(env);
-    m_compositor.setStandardOutputFile(QProcess::nullDevice());
-    m_compositor.setStandardErrorFile(QDir(m_runtime.path()).filePath(u"weston.log"_s));
+    env.remove(u"WAYLAND_DEBUG"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    env.insert(u"DISPLAY"_s, m_xDisplay);
+    m_compositorProcess.setProcessEnvironment(env);
     // --idle-time=0: it would lock its screen after a while without input.
-    m_compositor.start(u"weston"_s,
-                       { u"--backend=x11-backend.so"_s, u"--no-config"_s, u"--idle-time=0"_s,
-                         u"--socket=%1"_s.arg(m_socket),
-                         u"--width=%1"_s.arg(size.width()),
-                         u"--height=%1"_s.arg(size.height()) });
-    if (!m_compositor.waitForStarted(10000))
+    m_compositorProcess.start(u"weston"_s,
+                              { u"--backend=x11-backend.so"_s, u"--no-config"_s,
+                                u"--idle-time=0"_s, u"--socket=%1"_s.arg(m_socket),
+                                u"--width=%1"_s.arg(size.width()),
+                                u"--height=%1"_s.arg(size.height()) });
+    if (!m_compositorProcess.waitForStarted(10000) || !waitForSocket())
         return false;
-    const QString socketPath = QDir(m_runtime.path()).filePath(m_socket);
-    const bool up = QTest::qWaitFor(
-                            [&] {
-                                return m_compositor.state() != QProcess::Running
-                                        || QFileInfo(socketPath).exists();
-                            },
-                            20000)
-            && m_compositor.state() == QProcess::Running;
     // weston learns where the pointer is from the X server's enter and motion events on its own
     // window. Its window opens under the pointer, which has not moved; without an enter, weston
     // may go on taking the pointer for outside, and a test's clicks then reach no client. The
     // pointer waits beside the window, so that a test's first move into it enters it.
-    return up
-            && xdotool({ u"mousemove"_s, QString::number(size.width() + beside / 2),
-                         QString::number(size.height() + beside / 2) });
+    return xdotool({ u"mousemove"_s, QString::number(size.width() + beside / 2),
+                     QString::number(size.height() + beside / 2) });
+}
+
+bool WaylandDisplay::startMutter(const QSize &size)
+{
+    QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"WAYLAND_DEBUG"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    // Its settings as GNOME ships them (Alt+F4 closes a window), none of the machine's user's.
+    env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
+    m_compositorProcess.setProcessEnvironment(env);
+    // --no-x11: a desktop of Wayland clients only; no Xwayland for the program to fall back to.
+    m_compositorProcess.start(u"mutter"_s,
+                              { u"--wayland"_s, u"--headless"_s, u"--no-x11"_s,
+                                u"--virtual-monitor"_s,
+                                u"%1x%2"_s.arg(size.width()).arg(size.height()),
+                                u"--wayland-display=%1"_s.arg(m_socket) });
+    if (!m_compositorProcess.waitForStarted(10000) || !waitForSocket())
+        return false;
+
+    // A headless mutter has no input device: a remote-desktop session adds a virtual keyboard
+    // and pointer to its seat, as GNOME's remote desktop does for a remote user.
+    m_connection = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_busAddress, u"marovine-wayland-desktop"_s));
+    if (!m_connection->isConnected())
+        return false;
+    const bool registered = QTest::qWaitFor(
+            [&] {
+                return m_connection->interface()->isServiceRegistered(remoteDesktopService)
+                        || m_compositorProcess.state() != QProcess::Running;
+            },
+            20000);
+    if (!registered || m_compositorProcess.state() != QProcess::Running)
+        return false;
+    const QDBusReply<QDBusObjectPath> session = m_connection->call(QDBusMessage::createMethodCall(
+            remoteDesktopService, u"/org/gnome/Mutter/RemoteDesktop"_s, remoteDesktopService,
+            u"CreateSession"_s));
+    if (!session.isValid())
+        return false;
+    m_session = session.value().path();
+    if (!remoteDesktop(u"Start"_s, {}))
+        return false;
+    // Its virtual devices come with their first use: the keyboard with a Shift alone, which no
+    // client takes for anything. The pointer starts where mutter puts it; moved far beyond the
+    // top left corner, it stops there, at a place known.
+    if (!remoteDesktop(u"NotifyKeyboardKeysym"_s, { shiftKeysym, true })
+        || !remoteDesktop(u"NotifyKeyboardKeysym"_s, { shiftKeysym, false }))
+        return false;
+    m_pointer = QPoint(0, 0);
+    return remoteDesktop(u"NotifyPointerMotionRelative"_s,
+                         { -2.0 * size.width(), -2.0 * size.height() });
+}
+
+bool WaylandDisplay::startKWin(const QSize &)
+{
+    return false;
 }
 
 QProcessEnvironment WaylandDisplay::clientEnvironment(const QProcessEnvironment &base) const
@@ -105,8 +269,86 @@ QProcessEnvironment WaylandDisplay::clientEnvironment(const QProcessEnvironment 
     env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
     env.insert(u"WAYLAND_DISPLAY"_s, m_socket);
     env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
     env.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
     return env;
+}
+
+bool WaylandDisplay::moveTo(const QPoint &point)
+{
+    switch (m_compositor) {
+    case Compositor::Weston:
+        return xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()) });
+    case Compositor::Mutter:
+        // Absolute moves need a screen-cast stream; relative ones do not, but mutter speeds
+        // them up as a pointer device's: a test that needs the pointer at a point corrects the
+        // move from where its client saw the pointer arrive (moveBy()).
+        return moveBy(point - m_pointer);
+    case Compositor::KWin:
+        return fakeInput({ u"move"_s, QString::number(point.x()), QString::number(point.y()) });
+    }
+    return false;
+}
+
+bool WaylandDisplay::moveBy(const QPoint &by)
+{
+    if (m_compositor == Compositor::Weston) {
+        return xdotool({ u"mousemove_relative"_s, u"--"_s, QString::number(by.x()),
+                         QString::number(by.y()) });
+    }
+    if (!remoteDesktop(u"NotifyPointerMotionRelative"_s, { double(by.x()), double(by.y()) }))
+        return false;
+    m_pointer += by;
+    return true;
+}
+
+bool WaylandDisplay::click()
+{
+    if (m_compositor == Compositor::Weston)
+        return xdotool({ u"click"_s, u"1"_s });
+    return remoteDesktop(u"NotifyPointerButton"_s, { leftButton, true })
+            && remoteDesktop(u"NotifyPointerButton"_s, { leftButton, false });
+}
+
+bool WaylandDisplay::click(const QPoint &point)
+{
+    switch (m_compositor) {
+    case Compositor::Weston:
+        return xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()),
+                         u"click"_s, u"1"_s });
+    case Compositor::Mutter:
+        return moveTo(point) && click();
+    case Compositor::KWin:
+        return fakeInput({ u"click"_s, QString::number(point.x()), QString::number(point.y()) });
+    }
+    return false;
+}
+
+bool WaylandDisplay::key(const QString &keys)
+{
+    if (m_compositor == Compositor::Weston)
+        return xdotool({ u"key"_s, keys });
+    if (m_compositor == Compositor::KWin)
+        return fakeInput({ u"key"_s, keys });
+    QList<quint32> held;
+    const QStringList names = keys.split(u'+');
+    for (const QString &name : names) {
+        const quint32 sym = keysym(name);
+        if (sym == 0) {
+            qWarning("no keysym for %s", qPrintable(name));
+            return false;
+        }
+        held << sym;
+    }
+    for (quint32 sym : std::as_const(held)) {
+        if (!remoteDesktop(u"NotifyKeyboardKeysym"_s, { sym, true }))
+            return false;
+    }
+    for (auto it = held.crbegin(); it != held.crend(); ++it) {
+        if (!remoteDesktop(u"NotifyKeyboardKeysym"_s, { *it, false }))
+            return false;
+    }
+    return true;
 }
 
 bool WaylandDisplay::xdotool(const QStringList &args) const
@@ -119,4 +361,22 @@ bool WaylandDisplay::xdotool(const QStringList &args) const
     process.start(u"xdotool"_s, args);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
+}
+
+bool WaylandDisplay::remoteDesktop(const QString &method, const QVariantList &args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(remoteDesktopService, m_session,
+                                                       remoteDesktopSession, method);
+    call.setArguments(args);
+    const QDBusMessage reply = m_connection->call(call, QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qWarning("mutter's %s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
+        return false;
+    }
+    return true;
+}
+
+bool WaylandDisplay::fakeInput(const QStringList &) const
+{
+    return false;
 }
