@@ -92,7 +92,7 @@ private:
 } // namespace
 
 // The real program as a native Wayland client, on compositors of the test's own (weston, GNOME's
-// mutter, KDE's kwin): the main window asks to be maximized and is drawn at the output's size from
+// mutter): the main window asks to be maximized and is drawn at the output's size from
 // its first frame, the windows that stand above it are tied to it and keep the keyboard and the
 // close requests from it, and menus, choices, Esc and 退出 end as on X11.
 class TestWayland : public QObject
@@ -233,8 +233,6 @@ QPoint contentOrigin(WaylandDisplay::Compositor compositor)
         return { 3, 62 };
     case WaylandDisplay::Compositor::Mutter:
         return { 3, 30 };
-    case WaylandDisplay::Compositor::KWin:
-        return { 0, 0 };
     }
     return {};
 }

@@ -80,8 +80,6 @@ QString WaylandDisplay::name(Compositor compositor)
         return u"weston"_s;
     case Compositor::Mutter:
         return u"mutter"_s;
-    case Compositor::KWin:
-        return u"kwin_wayland"_s;
     }
     return {};
 }
@@ -119,8 +117,6 @@ bool WaylandDisplay::start(Compositor compositor, const QSize &size)
         return startWeston(size);
     case Compositor::Mutter:
         return startMutter(size);
-    case Compositor::KWin:
-        return startKWin(size);
     }
     return false;
 }
@@ -256,11 +252,6 @@ bool WaylandDisplay::startMutter(const QSize &size)
                          { -2.0 * size.width(), -2.0 * size.height() });
 }
 
-bool WaylandDisplay::startKWin(const QSize &)
-{
-    return false;
-}
-
 QProcessEnvironment WaylandDisplay::clientEnvironment(const QProcessEnvironment &base) const
 {
     QProcessEnvironment env = base;
@@ -284,8 +275,6 @@ bool WaylandDisplay::moveTo(const QPoint &point)
         // them up as a pointer device's: a test that needs the pointer at a point corrects the
         // move from where its client saw the pointer arrive (moveBy()).
         return moveBy(point - m_pointer);
-    case Compositor::KWin:
-        return fakeInput({ u"move"_s, QString::number(point.x()), QString::number(point.y()) });
     }
     return false;
 }
@@ -318,8 +307,6 @@ bool WaylandDisplay::click(const QPoint &point)
                          u"click"_s, u"1"_s });
     case Compositor::Mutter:
         return moveTo(point) && click();
-    case Compositor::KWin:
-        return fakeInput({ u"click"_s, QString::number(point.x()), QString::number(point.y()) });
     }
     return false;
 }
@@ -328,8 +315,6 @@ bool WaylandDisplay::key(const QString &keys)
 {
     if (m_compositor == Compositor::Weston)
         return xdotool({ u"key"_s, keys });
-    if (m_compositor == Compositor::KWin)
-        return fakeInput({ u"key"_s, keys });
     QList<quint32> held;
     const QStringList names = keys.split(u'+');
     for (const QString &name : names) {
@@ -374,9 +359,4 @@ bool WaylandDisplay::remoteDesktop(const QString &method, const QVariantList &ar
         return false;
     }
     return true;
-}
-
-bool WaylandDisplay::fakeInput(const QStringList &) const
-{
-    return false;
 }

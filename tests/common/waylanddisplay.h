@@ -20,13 +20,11 @@
 // - weston on its X11 backend, inside an Xvfb of its own; input through xdotool on that X display.
 // - mutter (GNOME's compositor) headless on a virtual monitor; input through its remote-desktop
 //   interface on the session bus, as a remote-desktop client gives it.
-// - kwin_wayland (KDE Plasma's compositor) on its virtual backend; input through its fake-input
-//   protocol, from the marovine-fakeinput helper.
 // Each has a runtime folder and a session bus of its own, so that suites can each have one at once.
 class WaylandDisplay
 {
 public:
-    enum class Compositor { Weston, Mutter, KWin };
+    enum class Compositor { Weston, Mutter };
 
     WaylandDisplay();
     ~WaylandDisplay();
@@ -60,11 +58,9 @@ private:
     bool startBus();
     bool startWeston(const QSize &size);
     bool startMutter(const QSize &size);
-    bool startKWin(const QSize &size);
     bool waitForSocket();
     bool xdotool(const QStringList &args) const;
     bool remoteDesktop(const QString &method, const QVariantList &args);
-    bool fakeInput(const QStringList &args) const;
 
     Compositor m_compositor = Compositor::Weston;
     QTemporaryDir m_runtime;
