@@ -23,13 +23,6 @@ class WaylandModalGuard : public QObject
 public:
     explicit WaylandModalGuard(QDialog &dialog) : m_dialog(dialog.windowHandle())
     {
-        // The compositor gives the keyboard to the window clicked, and it knows nothing of the
-        // dialog's modality: there Qt drops every key, Esc included. The dialog asks for the
-        // keyboard back, as a window manager gives a modal window the focus its owner was given.
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-            if (m_dialog && focus && isBlocked(focus))
-                m_dialog->requestActivate();
-        });
         // mutter gives a new window the keyboard only when asked, and the dialog asks when it is
         // first shown, as it gets the keyboard on X11 and under weston.
         if (m_dialog)

@@ -16,9 +16,9 @@ QT_END_NAMESPACE
 // QApplication::activeModalWidget()). over is the window the dialog stands for the moment above,
 // when it has no parent of its own: on Wayland the compositor keeps a window above another only
 // when told it belongs to it, and a dialog buried under the main window would leave the program
-// looking frozen. There too the windows the dialog blocks stay blocked against the compositor:
-// they do not take the keyboard from it, and its close requests do not reach them. Elsewhere the
-// window manager and Qt do that, and this changes nothing.
+// looking frozen. There the dialog also asks for the keyboard when it is shown, and the windows
+// it blocks stay blocked against the compositor's close requests. Elsewhere the window manager and
+// Qt do that, and this changes nothing.
 int execModal(QDialog &dialog, QWidget *over = nullptr);
 
 #endif // MODAL_H

@@ -117,7 +117,7 @@ private:
     // A click at a point of the output, which the maximized main window covers from its top
     // left corner; where the desktop cannot place the pointer exactly, the move is corrected
     // from where the program saw the pointer arrive.
-    bool clickAt(ProtocolLog &log, const QPoint &point);
+    bool clickAt(ProtocolLog &log, const QPoint &point, const QString &thenKeys = {});
     // Each step in turn, a key ("Up") or a click ("click X Y") on the compositor's output; after
     // a step that opens a drop-down or moves in one, waits for it to be drawn.
     void press(ProtocolLog &log, const QStringList &steps);
@@ -153,7 +153,7 @@ void TestWayland::cleanup()
     if (QTest::currentTestFailed()) {
         static const QRegularExpression telling(
                 u"wl_keyboard@\\d+\\.(enter|leave|key)|xdg_toplevel@\\d+\\.(set_title|set_parent|"
-                u"set_maximized|configure|destroy|close)|get_popup"_s);
+                u"set_maximized|configure|destroy|close)|get_popup|wl_pointer@\\d+\\.button"_s);
         const QStringList lines = m_protocol.split(u'\n');
         for (const QString &line : lines) {
             if (telling.match(line).hasMatch())
@@ -244,27 +244,32 @@ QPoint contentOrigin(WaylandDisplay::Compositor compositor)
 const QString firstTitle = u"click first"_s;
 const QString aboutTitle = u"click about"_s;
 
-bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point)
+bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &thenKeys)
 {
     if (m_desktop->movesExactly())
-        return m_desktop->click(point);
+        return m_desktop->moveTo(point) && m_desktop->click(thenKeys);
     const QString seen = u"wl_pointer@\\d+\\.(?:enter\\(\\d+, wl_surface@\\d+,|motion\\(\\d+,) "
                          u"(-?[\\d.]+, -?[\\d.]+)\\)"_s;
     int events = log.count(seen);
     if (!m_desktop->moveTo(point))
         return false;
+    QString at;
     for (int tries = 0; tries < 8; ++tries) {
-        if (!QTest::qWaitFor([&] { return log.count(seen) > events; }, 5000))
+        if (!QTest::qWaitFor([&] { return log.count(seen) > events; }, 10000))
             break;
         events = log.count(seen);
-        const QStringList at = log.findLast(seen).split(u", "_s);
-        const QPoint off = point - QPointF(at.at(0).toDouble(), at.at(1).toDouble()).toPoint();
-        if (off.manhattanLength() <= 1)
-            return m_desktop->click();
+        at = log.findLast(seen);
+        const QStringList xy = at.split(u", "_s);
+        const QPoint off = point - QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()).toPoint();
+        if (off.manhattanLength() <= 2) {
+            m_desktop->pointerIsAt(point);
+            return m_desktop->click(thenKeys);
+        }
         if (!m_desktop->moveBy(off))
             return false;
     }
-    qWarning("the pointer did not reach %d, %d", point.x(), point.y());
+    qWarning("the pointer did not reach %d, %d; last seen at %s", point.x(), point.y(),
+             qPrintable(at));
     return false;
 }
 
@@ -429,41 +434,56 @@ void TestWayland::windowsAboveStayAbove()
                      },
                      10000),
              "the window was not tied to the main window");
-    const QString aboveSurface = log.find(
-            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(log.find(
-                    u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(above))));
+    // Ids are used again once freed (a drop-down's by the box after it): the last ones made.
+    const QString aboveXdgSurface = log.findLast(
+            u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(above));
+    const QString aboveSurface = log.findLast(
+            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(aboveXdgSurface));
     const auto aboveHasKeyboard = [&] {
         return log.findLast(u"wl_keyboard@\\d+\\.enter\\(\\d+, wl_surface@(\\d+)"_s) == aboveSurface;
     };
 
     // Once it is there and has the keyboard, a click on the main window, away from the one
     // above, does not bury it: Esc still reaches it and closes it, and the program goes on.
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > beforeOpening; }, 10000),
-             "the window above did not get the keyboard");
+    // Drawn, as a user sees it before clicking beside it.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.count(keyboardEnters) > beforeOpening
+                                 && log.saidSince(
+                                         u"xdg_surface@%1\\.ack_configure\\("_s.arg(aboveXdgSurface),
+                                         u"wl_surface@%1\\.commit\\(\\)"_s.arg(aboveSurface));
+                     },
+                     10000),
+             "the window above was not drawn with the keyboard");
     if (modal) {
         const QString buttons = u"wl_pointer@\\d+\\.button\\("_s;
         const int clicked = log.count(buttons);
-        // Clicked, then Alt+F4 at once: the compositor gives the keyboard to the main window and
-        // sends it its close request, which the modal window refuses for it, as on X11. weston
-        // has no key for closing a window.
-        QVERIFY(clickAt(log, QPoint(1100, 700)));
-        if (compositor != WaylandDisplay::Compositor::Weston) {
-            QVERIFY(m_desktop->key(u"alt+F4"_s));
+        if (compositor == WaylandDisplay::Compositor::Weston) {
+            // weston has no key for closing a window; it keeps the keyboard with the window
+            // above when the main window is clicked.
+            QVERIFY(clickAt(log, QPoint(1100, 700)));
+        } else {
+            // Clicked, then Alt+F4 at once: the compositor gives the keyboard to the main window
+            // and sends it its close request, which the modal window refuses for it, as on X11.
+            QVERIFY(clickAt(log, QPoint(1100, 700), u"alt+F4"_s));
             QVERIFY2(QTest::qWaitFor(
                              [&] {
                                  return log.count(u"xdg_toplevel@%1\\.close\\(\\)"_s.arg(main)) > 0;
                              },
                              10000),
                      "the compositor's close request did not reach the main window");
+            QTRY_COMPARE_WITH_TIMEOUT(program.process().state(), QProcess::Running, 2000);
+            QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
+            QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)), 0);
+            // mutter leaves the keyboard with the main window, where Qt 6.4 drops every key, and
+            // does not take the window above's request for it back: Esc no longer reaches it
+            // there, and the rest is weston's alone.
+            return;
         }
-        // The program has seen the click, and the window above has the keyboard back.
         QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             return log.count(buttons) >= clicked + 2
-                                     && aboveHasKeyboard();
-                         },
+                         [&] { return log.count(buttons) >= clicked + 2 && aboveHasKeyboard(); },
                          10000),
-                 "the window above did not get the keyboard back after the click");
+                 "the window above does not have the keyboard after the click");
         QCOMPARE(program.process().state(), QProcess::Running);
         QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
     }

@@ -291,12 +291,13 @@ bool WaylandDisplay::moveBy(const QPoint &by)
     return true;
 }
 
-bool WaylandDisplay::click()
+bool WaylandDisplay::click(const QString &thenKeys)
 {
     if (m_compositor == Compositor::Weston)
-        return xdotool({ u"click"_s, u"1"_s });
-    return remoteDesktop(u"NotifyPointerButton"_s, { leftButton, true })
-            && remoteDesktop(u"NotifyPointerButton"_s, { leftButton, false });
+        return xdotool({ u"click"_s, u"1"_s }) && (thenKeys.isEmpty() || key(thenKeys));
+    QList<RemoteCall> calls { { u"NotifyPointerButton"_s, { leftButton, true } },
+                              { u"NotifyPointerButton"_s, { leftButton, false } } };
+    return (thenKeys.isEmpty() || keyCalls(thenKeys, calls)) && remoteDesktop(calls);
 }
 
 bool WaylandDisplay::click(const QPoint &point)
@@ -315,6 +316,12 @@ bool WaylandDisplay::key(const QString &keys)
 {
     if (m_compositor == Compositor::Weston)
         return xdotool({ u"key"_s, keys });
+    QList<RemoteCall> calls;
+    return keyCalls(keys, calls) && remoteDesktop(calls);
+}
+
+bool WaylandDisplay::keyCalls(const QString &keys, QList<RemoteCall> &calls) const
+{
     QList<quint32> held;
     const QStringList names = keys.split(u'+');
     for (const QString &name : names) {
@@ -325,14 +332,10 @@ bool WaylandDisplay::key(const QString &keys)
         }
         held << sym;
     }
-    for (quint32 sym : std::as_const(held)) {
-        if (!remoteDesktop(u"NotifyKeyboardKeysym"_s, { sym, true }))
-            return false;
-    }
-    for (auto it = held.crbegin(); it != held.crend(); ++it) {
-        if (!remoteDesktop(u"NotifyKeyboardKeysym"_s, { *it, false }))
-            return false;
-    }
+    for (quint32 sym : std::as_const(held))
+        calls.append({ u"NotifyKeyboardKeysym"_s, { sym, true } });
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
+        calls.append({ u"NotifyKeyboardKeysym"_s, { *it, false } });
     return true;
 }
 
@@ -346,6 +349,20 @@ bool WaylandDisplay::xdotool(const QStringList &args) const
     process.start(u"xdotool"_s, args);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
+}
+
+bool WaylandDisplay::remoteDesktop(const QList<RemoteCall> &calls)
+{
+    // Sent at once, in order, with only the last one waited for: mutter takes them all before a
+    // client has had the time to answer the first.
+    for (qsizetype i = 0; i + 1 < calls.size(); ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+                remoteDesktopService, m_session, remoteDesktopSession, calls.at(i).method);
+        call.setArguments(calls.at(i).args);
+        if (!m_connection->send(call))
+            return false;
+    }
+    return calls.isEmpty() || remoteDesktop(calls.last().method, calls.last().args);
 }
 
 bool WaylandDisplay::remoteDesktop(const QString &method, const QVariantList &args)

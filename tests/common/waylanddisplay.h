@@ -5,6 +5,7 @@
 #define WAYLANDDISPLAY_H
 
 #include <QDBusConnection>
+#include <QList>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <memory>
 
@@ -47,9 +49,12 @@ public:
     // "Return", "Up", "x"); "alt+F4" holds Alt.
     bool moveTo(const QPoint &point);
     bool moveBy(const QPoint &by);
-    // Where the pointer is; then at a point.
-    bool click();
+    // Where the pointer is, and the keys pressed right after it, in one go: the compositor has
+    // them all before the program can answer the click.
+    bool click(const QString &thenKeys = {});
     bool click(const QPoint &point);
+    // Where a client saw the pointer, for the moves after.
+    void pointerIsAt(const QPoint &point) { m_pointer = point; }
     // Whether the pointer lands where it is moved to; where not (mutter), a test corrects it.
     bool movesExactly() const { return m_compositor == Compositor::Weston; }
     bool key(const QString &keys);
@@ -60,7 +65,14 @@ private:
     bool startMutter(const QSize &size);
     bool waitForSocket();
     bool xdotool(const QStringList &args) const;
+    struct RemoteCall
+    {
+        QString method;
+        QVariantList args;
+    };
     bool remoteDesktop(const QString &method, const QVariantList &args);
+    bool remoteDesktop(const QList<RemoteCall> &calls);
+    bool keyCalls(const QString &keys, QList<RemoteCall> &calls) const;
 
     Compositor m_compositor = Compositor::Weston;
     QTemporaryDir m_runtime;
