@@ -153,7 +153,7 @@ void TestWayland::cleanup()
     if (QTest::currentTestFailed()) {
         static const QRegularExpression telling(
                 u"wl_keyboard@\\d+\\.(enter|leave|key)|xdg_toplevel@\\d+\\.(set_title|set_parent|"
-                u"set_maximized|configure|destroy|close)|get_popup|wl_pointer@\\d+\\.button"_s);
+                u"set_maximized|configure|destroy|close)|get_popup|wl_pointer@\\d+\\.button|set_modal"_s);
         const QStringList lines = m_protocol.split(u'\n');
         for (const QString &line : lines) {
             if (telling.match(line).hasMatch())
@@ -225,7 +225,7 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
 
 // Where the window's content begins on each compositor's output: below weston's panel and Qt's
 // own title bar, below Qt's title bar alone on mutter (it draws no decorations for Wayland
-// clients, and a headless one has no panel).
+// clients, and a headless one has no panel), below kwin's own title bar on kwin.
 QPoint contentOrigin(WaylandDisplay::Compositor compositor)
 {
     switch (compositor) {
@@ -233,6 +233,8 @@ QPoint contentOrigin(WaylandDisplay::Compositor compositor)
         return { 3, 62 };
     case WaylandDisplay::Compositor::Mutter:
         return { 3, 30 };
+    case WaylandDisplay::Compositor::KWin:
+        return { 0, 37 };
     }
     return {};
 }
@@ -333,6 +335,7 @@ namespace {
 const QList<WaylandDisplay::Compositor> compositors {
     WaylandDisplay::Compositor::Weston,
     WaylandDisplay::Compositor::Mutter,
+    WaylandDisplay::Compositor::KWin,
 };
 
 QByteArray rowName(WaylandDisplay::Compositor compositor, const char *name)
@@ -439,9 +442,6 @@ void TestWayland::windowsAboveStayAbove()
             u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(above));
     const QString aboveSurface = log.findLast(
             u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(aboveXdgSurface));
-    const auto aboveHasKeyboard = [&] {
-        return log.findLast(u"wl_keyboard@\\d+\\.enter\\(\\d+, wl_surface@(\\d+)"_s) == aboveSurface;
-    };
 
     // Once it is there and has the keyboard, a click on the main window, away from the one
     // above, does not bury it: Esc still reaches it and closes it, and the program goes on.
@@ -456,15 +456,13 @@ void TestWayland::windowsAboveStayAbove()
                      10000),
              "the window above was not drawn with the keyboard");
     if (modal) {
-        const QString buttons = u"wl_pointer@\\d+\\.button\\("_s;
-        const int clicked = log.count(buttons);
-        if (compositor == WaylandDisplay::Compositor::Weston) {
-            // weston has no key for closing a window; it keeps the keyboard with the window
-            // above when the main window is clicked.
-            QVERIFY(clickAt(log, QPoint(1100, 700)));
-        } else {
+        // Where Qt tells the compositor that the window above is modal (xdg-dialog, Qt 6.8), the
+        // compositor itself keeps the keyboard and the pointer from the main window.
+        const bool compositorKeepsModality = log.count(u"xdg_dialog_v1@\\d+\\.set_modal\\(\\)"_s) > 0;
+        if (compositor != WaylandDisplay::Compositor::Weston && !compositorKeepsModality) {
             // Clicked, then Alt+F4 at once: the compositor gives the keyboard to the main window
             // and sends it its close request, which the modal window refuses for it, as on X11.
+            // (weston has no key for closing a window.)
             QVERIFY(clickAt(log, QPoint(1100, 700), u"alt+F4"_s));
             QVERIFY2(QTest::qWaitFor(
                              [&] {
@@ -475,17 +473,18 @@ void TestWayland::windowsAboveStayAbove()
             QTRY_COMPARE_WITH_TIMEOUT(program.process().state(), QProcess::Running, 2000);
             QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
             QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)), 0);
-            // mutter leaves the keyboard with the main window, where Qt 6.4 drops every key, and
-            // does not take the window above's request for it back: Esc no longer reaches it
-            // there, and the rest is weston's alone.
+            // mutter and kwin leave the keyboard with the main window, where Qt 6.4 drops
+            // every key, and do not take the window above's request for it back: Esc no longer
+            // reaches the window above.
             return;
         }
-        QVERIFY2(QTest::qWaitFor(
-                         [&] { return log.count(buttons) >= clicked + 2 && aboveHasKeyboard(); },
-                         10000),
-                 "the window above does not have the keyboard after the click");
-        QCOMPARE(program.process().state(), QProcess::Running);
-        QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
+        // Any click on the main window: the window above keeps the keyboard, and the Esc that
+        // follows it through the same input reaches it. Where the compositor keeps the pointer
+        // from the main window, the click goes where the desktop has put the pointer.
+        if (m_desktop->movesExactly() || !compositorKeepsModality)
+            QVERIFY(clickAt(log, QPoint(1100, 700)));
+        else
+            QVERIFY(m_desktop->click(QPoint(1100, 700)));
     }
     const int entered = log.count(keyboardEnters);
     QVERIFY(m_desktop->key(u"Escape"_s));

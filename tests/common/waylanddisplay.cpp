@@ -44,6 +44,16 @@ quint32 keysym(const QString &name)
     return keysyms.value(name);
 }
 
+// Linux's codes of the same keys, for kwin's fake-input protocol.
+int keycode(const QString &name)
+{
+    static const QHash<QString, int> keycodes {
+        { u"Escape"_s, 1 }, { u"Return"_s, 28 }, { u"Up"_s, 103 }, { u"Down"_s, 108 },
+        { u"alt"_s, 56 },   { u"F4"_s, 62 },     { u"x"_s, 45 },
+    };
+    return keycodes.value(name);
+}
+
 bool hasExecutable(const QString &name)
 {
     return !QStandardPaths::findExecutable(name).isEmpty();
@@ -69,7 +79,8 @@ WaylandDisplay::~WaylandDisplay()
         remoteDesktop(u"Stop"_s, {});
     m_connection.reset();
     QDBusConnection::disconnectFromBus(u"marovine-wayland-desktop"_s);
-    for (QProcess *process : { &m_compositorProcess, &m_server, &m_bus })
+    m_input.closeWriteChannel();
+    for (QProcess *process : { &m_input, &m_compositorProcess, &m_server, &m_bus })
         stop(*process);
 }
 
@@ -80,6 +91,8 @@ QString WaylandDisplay::name(Compositor compositor)
         return u"weston"_s;
     case Compositor::Mutter:
         return u"mutter"_s;
+    case Compositor::KWin:
+        return u"kwin_wayland"_s;
     }
     return {};
 }
@@ -117,6 +130,8 @@ bool WaylandDisplay::start(Compositor compositor, const QSize &size)
         return startWeston(size);
     case Compositor::Mutter:
         return startMutter(size);
+    case Compositor::KWin:
+        return startKWin(size);
     }
     return false;
 }
@@ -252,6 +267,46 @@ bool WaylandDisplay::startMutter(const QSize &size)
                          { -2.0 * size.width(), -2.0 * size.height() });
 }
 
+bool WaylandDisplay::startKWin(const QSize &size)
+{
+    // Debian gives kwin_wayland the file capability to raise its limits (cap_sys_resource). Where
+    // that capability is not to be had, in a container, the kernel refuses to start the program
+    // at all; a copy has no file capabilities and starts. It must keep the name: kwin loads its
+    // own Qt platform plugin only into a program called kwin_wayland.
+    const QString bin = QDir(m_runtime.path()).filePath(u"bin"_s);
+    const QString copy = QDir(bin).filePath(u"kwin_wayland"_s);
+    if (!QDir().mkpath(bin)
+        || !QFile::copy(QStandardPaths::findExecutable(u"kwin_wayland"_s), copy))
+        return false;
+    QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.remove(u"WAYLAND_DEBUG"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    // Its settings as KDE ships them, none of the machine's user's.
+    env.insert(u"XDG_CONFIG_HOME"_s, QDir(m_runtime.path()).filePath(u"config"_s));
+    // kwin offers fake input only to the programs its desktop files name; the test's helper has
+    // none.
+    env.insert(u"KWIN_WAYLAND_NO_PERMISSION_CHECKS"_s, u"1"_s);
+    m_compositorProcess.setProcessEnvironment(env);
+    m_compositorProcess.start(copy,
+                              { u"--virtual"_s, u"--no-lockscreen"_s,
+                                u"--socket=%1"_s.arg(m_socket),
+                                u"--width=%1"_s.arg(size.width()),
+                                u"--height=%1"_s.arg(size.height()) });
+    if (!m_compositorProcess.waitForStarted(10000) || !waitForSocket())
+        return false;
+    QProcessEnvironment inputEnv = QProcessEnvironment::systemEnvironment();
+    inputEnv.insert(u"WAYLAND_DISPLAY"_s, m_socket);
+    inputEnv.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    inputEnv.remove(u"WAYLAND_DEBUG"_s);
+    m_input.setProcessEnvironment(inputEnv);
+    m_input.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_input.start(QStringLiteral(MAROVINE_FAKEINPUT), {});
+    return m_input.waitForStarted(10000)
+            && fakeInput({ u"move"_s, QString::number(size.width() - 1),
+                           QString::number(size.height() - 1) });
+}
+
 QProcessEnvironment WaylandDisplay::clientEnvironment(const QProcessEnvironment &base) const
 {
     QProcessEnvironment env = base;
@@ -275,6 +330,8 @@ bool WaylandDisplay::moveTo(const QPoint &point)
         // them up as a pointer device's: a test that needs the pointer at a point corrects the
         // move from where its client saw the pointer arrive (moveBy()).
         return moveBy(point - m_pointer);
+    case Compositor::KWin:
+        return fakeInput({ u"move"_s, QString::number(point.x()), QString::number(point.y()) });
     }
     return false;
 }
@@ -295,6 +352,11 @@ bool WaylandDisplay::click(const QString &thenKeys)
 {
     if (m_compositor == Compositor::Weston)
         return xdotool({ u"click"_s, u"1"_s }) && (thenKeys.isEmpty() || key(thenKeys));
+    if (m_compositor == Compositor::KWin) {
+        const QString button = QString::number(leftButton);
+        QStringList steps { u"button"_s, button, u"1"_s, u"button"_s, button, u"0"_s };
+        return (thenKeys.isEmpty() || keySteps(thenKeys, steps)) && fakeInput(steps);
+    }
     QList<RemoteCall> calls { { u"NotifyPointerButton"_s, { leftButton, true } },
                               { u"NotifyPointerButton"_s, { leftButton, false } } };
     return (thenKeys.isEmpty() || keyCalls(thenKeys, calls)) && remoteDesktop(calls);
@@ -307,6 +369,7 @@ bool WaylandDisplay::click(const QPoint &point)
         return xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()),
                          u"click"_s, u"1"_s });
     case Compositor::Mutter:
+    case Compositor::KWin:
         return moveTo(point) && click();
     }
     return false;
@@ -316,6 +379,10 @@ bool WaylandDisplay::key(const QString &keys)
 {
     if (m_compositor == Compositor::Weston)
         return xdotool({ u"key"_s, keys });
+    if (m_compositor == Compositor::KWin) {
+        QStringList steps;
+        return keySteps(keys, steps) && fakeInput(steps);
+    }
     QList<RemoteCall> calls;
     return keyCalls(keys, calls) && remoteDesktop(calls);
 }
@@ -337,6 +404,40 @@ bool WaylandDisplay::keyCalls(const QString &keys, QList<RemoteCall> &calls) con
     for (auto it = held.crbegin(); it != held.crend(); ++it)
         calls.append({ u"NotifyKeyboardKeysym"_s, { *it, false } });
     return true;
+}
+
+bool WaylandDisplay::keySteps(const QString &keys, QStringList &steps)
+{
+    QStringList codes;
+    const QStringList names = keys.split(u'+');
+    for (const QString &name : names) {
+        const int code = keycode(name);
+        if (code == 0) {
+            qWarning("no key code for %s", qPrintable(name));
+            return false;
+        }
+        codes << QString::number(code);
+    }
+    for (const QString &code : std::as_const(codes))
+        steps << u"key"_s << code << u"1"_s;
+    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
+        steps << u"key"_s << *it << u"0"_s;
+    return true;
+}
+
+bool WaylandDisplay::fakeInput(const QStringList &steps)
+{
+    if (m_input.state() != QProcess::Running)
+        return false;
+    m_input.write((steps.join(u' ') + u'\n').toLatin1());
+    QByteArray answer;
+    const bool answered = QTest::qWaitFor(
+            [&] {
+                answer += m_input.readAllStandardOutput();
+                return answer.contains('\n') || m_input.state() != QProcess::Running;
+            },
+            10000);
+    return answered && answer.trimmed() == "ok";
 }
 
 bool WaylandDisplay::xdotool(const QStringList &args) const

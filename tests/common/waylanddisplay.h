@@ -22,11 +22,13 @@
 // - weston on its X11 backend, inside an Xvfb of its own; input through xdotool on that X display.
 // - mutter (GNOME's compositor) headless on a virtual monitor; input through its remote-desktop
 //   interface on the session bus, as a remote-desktop client gives it.
+// - kwin_wayland (KDE Plasma's compositor) on its virtual backend; input through its fake-input
+//   protocol, from the marovine-fakeinput helper.
 // Each has a runtime folder and a session bus of its own, so that suites can each have one at once.
 class WaylandDisplay
 {
 public:
-    enum class Compositor { Weston, Mutter };
+    enum class Compositor { Weston, Mutter, KWin };
 
     WaylandDisplay();
     ~WaylandDisplay();
@@ -56,13 +58,14 @@ public:
     // Where a client saw the pointer, for the moves after.
     void pointerIsAt(const QPoint &point) { m_pointer = point; }
     // Whether the pointer lands where it is moved to; where not (mutter), a test corrects it.
-    bool movesExactly() const { return m_compositor == Compositor::Weston; }
+    bool movesExactly() const { return m_compositor != Compositor::Mutter; }
     bool key(const QString &keys);
 
 private:
     bool startBus();
     bool startWeston(const QSize &size);
     bool startMutter(const QSize &size);
+    bool startKWin(const QSize &size);
     bool waitForSocket();
     bool xdotool(const QStringList &args) const;
     struct RemoteCall
@@ -73,6 +76,8 @@ private:
     bool remoteDesktop(const QString &method, const QVariantList &args);
     bool remoteDesktop(const QList<RemoteCall> &calls);
     bool keyCalls(const QString &keys, QList<RemoteCall> &calls) const;
+    bool fakeInput(const QStringList &steps);
+    static bool keySteps(const QString &keys, QStringList &steps);
 
     Compositor m_compositor = Compositor::Weston;
     QTemporaryDir m_runtime;
@@ -82,6 +87,8 @@ private:
     QProcess m_bus;
     QProcess m_server;
     QProcess m_compositorProcess;
+    // kwin's input: the fake-input helper, connected for as long as the desktop runs.
+    QProcess m_input;
     // mutter's input: a remote-desktop session, which lasts while the connection that made it.
     std::unique_ptr<QDBusConnection> m_connection;
     QString m_session;
