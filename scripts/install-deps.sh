@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libxcb1-dev
 locales xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils
-x11-xserver-utils openbox weston mutter qt6-wayland python3 reuse fakeroot
+x11-xserver-utils openbox weston mutter kwin-wayland plasma-wayland-protocols libwayland-dev libwayland-bin qt6-wayland python3 reuse fakeroot
 dbus-bin at-spi2-core python3-pyatspi qt6-translations-l10n"
 
 missing=""
