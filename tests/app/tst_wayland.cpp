@@ -81,6 +81,23 @@ public:
         return from >= 0 && QRegularExpression(then).match(all, from).hasMatch();
     }
 
+    // Whether each of then has been said in turn since the last time from was.
+    bool saidInTurnSince(const QString &from, const QStringList &then)
+    {
+        const QString all = text();
+        QRegularExpressionMatchIterator it = QRegularExpression(from).globalMatch(all);
+        qsizetype at = -1;
+        while (it.hasNext())
+            at = it.next().capturedEnd();
+        for (const QString &pattern : then) {
+            if (at < 0)
+                return false;
+            const QRegularExpressionMatch said = QRegularExpression(pattern).match(all, at);
+            at = said.hasMatch() ? said.capturedEnd() : -1;
+        }
+        return at >= 0;
+    }
+
     int count(const QString &pattern) { return int(text().count(QRegularExpression(pattern))); }
 
 private:
@@ -445,13 +462,16 @@ void TestWayland::windowsAboveStayAbove()
 
     // Once it is there and has the keyboard, a click on the main window, away from the one
     // above, does not bury it: Esc still reaches it and closes it, and the program goes on.
-    // Drawn, as a user sees it before clicking beside it.
+    // Drawn once configured, as a user sees it before clicking beside it.
     QVERIFY2(QTest::qWaitFor(
                      [&] {
                          return log.count(keyboardEnters) > beforeOpening
-                                 && log.saidSince(
-                                         u"xdg_surface@%1\\.ack_configure\\("_s.arg(aboveXdgSurface),
-                                         u"wl_surface@%1\\.commit\\(\\)"_s.arg(aboveSurface));
+                                 && log.saidInTurnSince(
+                                         u"get_xdg_surface\\(new id xdg_surface@%1,"_s.arg(
+                                                 aboveXdgSurface),
+                                         { u"xdg_surface@%1\\.ack_configure\\("_s.arg(
+                                                   aboveXdgSurface),
+                                           u"wl_surface@%1\\.commit\\(\\)"_s.arg(aboveSurface) });
                      },
                      10000),
              "the window above was not drawn with the keyboard");

@@ -210,8 +210,11 @@ bool WaylandDisplay::startWeston(const QSize &size)
         return false;
     // weston learns where the pointer is from the X server's enter and motion events on its own
     // window. Its window opens under the pointer, which has not moved; without an enter, weston
-    // may go on taking the pointer for outside, and a test's clicks then reach no client. The
-    // pointer waits beside the window, so that a test's first move into it enters it.
+    // may go on taking the pointer for outside, and a test's clicks then reach no client. Once the
+    // window is shown (the socket can come first), the pointer waits beside it, so that a test's
+    // first move into it enters it.
+    if (!xdotool({ u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--classname"_s, u"."_s }))
+        return false;
     return xdotool({ u"mousemove"_s, QString::number(size.width() + beside / 2),
                      QString::number(size.height() + beside / 2) });
 }
