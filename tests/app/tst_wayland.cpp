@@ -265,18 +265,39 @@ const QString aboutTitle = u"click about"_s;
 
 bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &thenKeys)
 {
-    if (m_desktop->movesExactly())
-        return m_desktop->moveTo(point) && m_desktop->click(thenKeys);
+    // The pointer as the program saw it last, on the surface under it.
     const QString seen = u"wl_pointer@\\d+\\.(?:enter\\(\\d+, wl_surface@\\d+,|motion\\(\\d+,) "
                          u"(-?[\\d.]+, -?[\\d.]+)\\)"_s;
     int events = log.count(seen);
+    const auto arrived = [&] {
+        if (!QTest::qWaitFor([&] { return log.count(seen) > events; }, 3000))
+            return false;
+        events = log.count(seen);
+        return true;
+    };
+    if (m_desktop->movesExactly()) {
+        // Clicked once the program has seen the pointer arrive. A compositor can miss the move
+        // that first brings the pointer onto its output (weston 14 on its X11 backend): a second
+        // move, a pixel beside, gets there.
+        for (const QPoint &to : { point, point + QPoint(1, 0), point }) {
+            if (!m_desktop->moveTo(to))
+                return false;
+            if (arrived())
+                return m_desktop->click(thenKeys);
+        }
+        qWarning("the program did not see the pointer reach %d, %d", point.x(), point.y());
+        return false;
+    }
     if (!m_desktop->moveTo(point))
         return false;
     QString at;
     for (int tries = 0; tries < 8; ++tries) {
-        if (!QTest::qWaitFor([&] { return log.count(seen) > events; }, 10000))
-            break;
-        events = log.count(seen);
+        if (!arrived()) {
+            // A move too small for the compositor to pass on: one away, corrected after.
+            if (!m_desktop->moveBy(QPoint(8, 8)))
+                return false;
+            continue;
+        }
         at = log.findLast(seen);
         const QStringList xy = at.split(u", "_s);
         const QPoint off = point - QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()).toPoint();
@@ -501,10 +522,10 @@ void TestWayland::windowsAboveStayAbove()
         // Any click on the main window: the window above keeps the keyboard, and the Esc that
         // follows it through the same input reaches it. Where the compositor keeps the pointer
         // from the main window, the click goes where the desktop has put the pointer.
-        if (m_desktop->movesExactly() || !compositorKeepsModality)
-            QVERIFY(clickAt(log, QPoint(1100, 700)));
-        else
+        if (compositorKeepsModality)
             QVERIFY(m_desktop->click(QPoint(1100, 700)));
+        else
+            QVERIFY(clickAt(log, QPoint(1100, 700)));
     }
     const int entered = log.count(keyboardEnters);
     QVERIFY(m_desktop->key(u"Escape"_s));
