@@ -527,7 +527,6 @@ void TestWayland::windowsAboveStayAbove()
         else
             QVERIFY(clickAt(log, QPoint(1100, 700)));
     }
-    const int entered = log.count(keyboardEnters);
     QVERIFY(m_desktop->key(u"Escape"_s));
     QVERIFY2(QTest::qWaitFor(
                      [&] { return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0; },
@@ -537,7 +536,15 @@ void TestWayland::windowsAboveStayAbove()
     QVERIFY(program.openedUrls().isEmpty());
 
     // The keyboard goes back to the main window, and its Esc is the main window's again.
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
+    const QString mainSurface = log.findLast(
+            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(log.findLast(
+                    u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main))));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.findLast(u"wl_keyboard@\\d+\\.enter\\(\\d+, wl_surface@(\\d+)"_s)
+                                 == mainSurface;
+                     },
+                     10000),
              "the main window did not get the keyboard back");
     QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
