@@ -74,8 +74,18 @@ private:
 
 int execModal(QDialog &dialog, QWidget *over)
 {
-    if (!onWayland())
-        return dialog.exec();
+    // The window may go while the dialog waits (the session ends).
+    const QPointer<QWidget> window = over ? over->window() : nullptr;
+    if (!onWayland()) {
+        const int result = dialog.exec();
+        // The keyboard goes back to the window the dialog stood over, as it does from a dialog a
+        // window owns: not every window manager gives it back from one without an owner, and on
+        // X11 without a window manager nothing does. A Wayland compositor does it itself, and a
+        // Wayland client may not ask.
+        if (window && window->isVisible())
+            window->activateWindow();
+        return result;
+    }
     dialog.winId();
     if (over && !dialog.parentWidget()) {
         over->window()->winId();

@@ -326,7 +326,7 @@ void TestWayland::press(ProtocolLog &log, const QStringList &steps)
         const int drawn = commits();
         const QStringList words = step.split(u' ');
         if (words.first() == u"click") {
-            const QPoint title = words.at(1) == u"first" ? QPoint(52, 11) : QPoint(857, 11);
+            const QPoint title = words.at(1) == u"first" ? QPoint(52, 11) : QPoint(797, 11);
             QVERIFY2(clickAt(log, contentOrigin(m_desktop->compositor()) + title),
                      qPrintable(step));
         } else {
