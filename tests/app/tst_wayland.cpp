@@ -268,19 +268,22 @@ bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &
     // The pointer as the program saw it last, on the surface under it.
     const QString seen = u"wl_pointer@\\d+\\.(?:enter\\(\\d+, wl_surface@\\d+,|motion\\(\\d+,) "
                          u"(-?[\\d.]+, -?[\\d.]+)\\)"_s;
-    int events = log.count(seen);
+    // A move has arrived once the program sees the pointer somewhere new: one move can come
+    // as an enter and a motion at the same place, the second read only after the next move.
+    QString before;
+    const auto moved = [&](const QPoint &by, bool relative) {
+        before = log.findLast(seen);
+        return relative ? m_desktop->moveBy(by) : m_desktop->moveTo(by);
+    };
     const auto arrived = [&] {
-        if (!QTest::qWaitFor([&] { return log.count(seen) > events; }, 3000))
-            return false;
-        events = log.count(seen);
-        return true;
+        return QTest::qWaitFor([&] { return log.findLast(seen) != before; }, 3000);
     };
     if (m_desktop->movesExactly()) {
         // Clicked once the program has seen the pointer arrive. A compositor can miss the move
         // that first brings the pointer onto its output (weston 14 on its X11 backend): a second
         // move, a pixel beside, gets there.
         for (const QPoint &to : { point, point + QPoint(1, 0), point }) {
-            if (!m_desktop->moveTo(to))
+            if (!moved(to, false))
                 return false;
             if (arrived())
                 return m_desktop->click(thenKeys);
@@ -288,13 +291,13 @@ bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &
         qWarning("the program did not see the pointer reach %d, %d", point.x(), point.y());
         return false;
     }
-    if (!m_desktop->moveTo(point))
+    if (!moved(point, false))
         return false;
     QString at;
     for (int tries = 0; tries < 8; ++tries) {
         if (!arrived()) {
             // A move too small for the compositor to pass on: one away, corrected after.
-            if (!m_desktop->moveBy(QPoint(8, 8)))
+            if (!moved(QPoint(8, 8), true))
                 return false;
             continue;
         }
@@ -305,7 +308,7 @@ bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &
             m_desktop->pointerIsAt(point);
             return m_desktop->click(thenKeys);
         }
-        if (!m_desktop->moveBy(off))
+        if (!moved(off, true))
             return false;
     }
     qWarning("the pointer did not reach %d, %d; last seen at %s", point.x(), point.y(),
