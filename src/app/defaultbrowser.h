@@ -7,18 +7,12 @@
 #include <QtCore/qglobal.h>
 
 QT_BEGIN_NAMESPACE
-class QByteArray;
 class QString;
 QT_END_NAMESPACE
 
 // Before the engine starts: the environment the program's own processes need. What the user's
 // environment held there is kept for the programs started for the user.
 void setProgramEnvironment();
-
-// One variable changed the same way: for the program and the engine it starts, not for the
-// programs it starts for the user.
-void setForTheProgram(const char *name, const QByteArray &value);
-void unsetForTheProgram(const char *name);
 
 // Hands the address to the desktop's default web browser, in the environment the program was
 // started with; whatever happens then is the desktop's.

@@ -4,6 +4,7 @@
 #include "startup.h"
 
 #include "common/config.h"
+#include "common/environment.h"
 #include "common/modal.h"
 #include "defaultbrowser.h"
 #include "mainwindow.h"
