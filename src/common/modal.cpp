@@ -74,24 +74,25 @@ private:
 
 int execModal(QDialog &dialog, QWidget *over)
 {
-    // The window may go while the dialog waits (the session ends).
-    const QPointer<QWidget> window = over ? over->window() : nullptr;
-    if (!onWayland()) {
-        const int result = dialog.exec();
-        // The keyboard goes back to the window the dialog stood over, as it does from a dialog a
-        // window owns: not every window manager gives it back from one without an owner, and on
-        // X11 without a window manager nothing does. A Wayland compositor does it itself, and a
-        // Wayland client may not ask.
-        if (window && window->isVisible())
-            window->activateWindow();
-        return result;
-    }
-    dialog.winId();
-    if (over && !dialog.parentWidget()) {
+    if (over && !dialog.parentWidget()
+        && (onWayland() || QGuiApplication::platformName() == u"xcb")) {
+        dialog.winId();
         over->window()->winId();
         if (QWindow *own = dialog.windowHandle())
             own->setTransientParent(over->window()->windowHandle());
     }
-    const WaylandModalGuard guard(dialog);
-    return dialog.exec();
+    if (onWayland()) {
+        const WaylandModalGuard guard(dialog);
+        return dialog.exec();
+    }
+    // The window may go while the dialog waits (the session ends).
+    const QPointer<QWidget> window = over ? over->window() : nullptr;
+    const int result = dialog.exec();
+    // The keyboard goes back to the window the dialog stood over, as it does from a dialog a
+    // window owns: not every window manager gives it back from one without an owner, and on X11
+    // without a window manager nothing does. A Wayland compositor does it itself, and a Wayland
+    // client may not ask.
+    if (window && window->isVisible())
+        window->activateWindow();
+    return result;
 }
