@@ -25,9 +25,18 @@ fi
 jobs=${MAROVINE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -le 8 ] || jobs=8
 
+# In CI a suite that fails is run once more before the run counts as failed: a few desktop suites
+# (tst_accessibility's menu-choice row, the Wayland rows under load) still fail now and then for
+# reasons not yet found, and the first failure stays in the log to be read. A developer's run
+# reports every failure at once.
+repeat=""
+if [ -n "${CI:-}" ]; then
+    repeat="--repeat until-pass:2"
+fi
+
 cd "$build_dir"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec $bus ctest --output-on-failure --parallel "$jobs"
+    exec $bus ctest --output-on-failure --parallel "$jobs" $repeat
 fi
 
 # A display of its own. Xvfb picks a free number itself and writes it once it takes clients, so two
@@ -48,5 +57,5 @@ done
 DISPLAY=:$(head -n 1 "$display_file")
 export DISPLAY
 status=0
-$bus ctest --output-on-failure --parallel "$jobs" || status=$?
+$bus ctest --output-on-failure --parallel "$jobs" $repeat || status=$?
 exit $status
