@@ -61,14 +61,6 @@ void unsetForTheProgram(const char *name)
     qunsetenv(name);
 }
 
-void setProgramEnvironment()
-{
-    // Mesa keeps compiled shaders under ~/.cache unless told not to, in the program's process and
-    // in the engine's GPU process alike; the variable must be there before either loads the
-    // driver.
-    setForTheProgram("MESA_SHADER_CACHE_DISABLE", "true");
-}
-
 void openInDefaultBrowser(const QString &address)
 {
     // The browser is the user's: it starts with the environment the program was started with.

@@ -11,12 +11,8 @@ class QByteArray;
 class QString;
 QT_END_NAMESPACE
 
-// Before the engine starts: the environment the program's own processes need. What the user's
-// environment held there is kept for the programs started for the user.
-void setProgramEnvironment();
-
-// One variable changed the same way: for the program and the engine it starts, not for the
-// programs it starts for the user.
+// Before the engine starts: one variable changed for the program and the engine it starts, not
+// for the programs it starts for the user, who get what their environment held.
 void setForTheProgram(const char *name, const QByteArray &value);
 void unsetForTheProgram(const char *name);
 

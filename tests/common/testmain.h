@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
                       qPrintable(QGuiApplication::platformName())); \
             return 2; \
         } \
+        prepareEngineView(); \
         describeApplication(); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
         TestObject tc; \
