@@ -180,8 +180,21 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
         qWarning("the main window was not drawn maximized with the keyboard");
         return {};
     }
-    if (!m_desktop.xdotool({ u"mousemove"_s, u"640"_s, u"500"_s, u"click"_s, u"1"_s })) {
-        qWarning("no click");
+    // weston can drop the first clicks into a window it has just mapped (the window is drawn as
+    // soon as Qt Quick's software renderer has a frame): the page must have had one, seen by the
+    // program, before the test goes on.
+    const QString buttons = u"wl_pointer@\\d+\\.button\\("_s;
+    bool clicked = false;
+    for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
+        const int before = log.count(buttons);
+        if (!m_desktop.xdotool({ u"mousemove"_s, u"640"_s, u"500"_s, u"click"_s, u"1"_s })) {
+            qWarning("no click");
+            return {};
+        }
+        clicked = QTest::qWaitFor([&] { return log.count(buttons) > before; }, 2000);
+    }
+    if (!clicked) {
+        qWarning("no click reached the program");
         return {};
     }
     return main;
