@@ -5,14 +5,17 @@
 
     sudo bench/run-benchmarks.py BUILD [--rounds 15] [--pin 0,1] [--startup-only]
 
-Each run starts one program as an ordinary user (its sandbox on) in a cgroup of its own on a
-1920x1080 Xvfb, on a page served on 127.0.0.1, and counts its whole process tree:
+The bare view (bench/startup/bareview.cpp) is built from Qt alone; it runs as Qt chooses to
+draw, and once more with QT_QUICK_BACKEND=software, the way the program draws where OpenGL is
+the processor's. Each run starts one program as an ordinary user (its sandbox on) in a cgroup
+of its own on a 1920x1080 Xvfb, on a page served on 127.0.0.1, and counts its whole process
+tree:
   start    process start to the page's load event reaching the server;
   memory   Pss_Anon + Pss_Shmem of every process of the tree, once the page has settled;
   static   CPU of the tree over a few seconds of the page doing nothing;
   choices  CPU of the tree over the same number of seconds with five menu choices by keys
-           (Alt, Down, Return) on the program, the same keys on the bare view, whose Return runs
-           the page's script (the floor of a choice), none on Chromium;
+           (Alt, Down, Return) on the program, the same keys on the bare views, whose Return
+           runs the page's script (the floor of a choice), none on Chromium;
   animated CPU of the tree over a few seconds of three CSS-animated flakes;
   exit     Esc (Ctrl+W for Chromium) to the last process of the tree gone.
 Rounds alternate the programs in rotated order (A B C, B C A, C A B, ...). Medians with their
@@ -224,9 +227,11 @@ class Bench:
         if kind == "marovine":
             return [str(self.build / "bench/startup/marovine-bench-program")], \
                    {"MAROVINE_BENCH_SPACE": page}, "^Marovine"
-        if kind == "bare":
+        if kind in ("bare", "bare-software"):
+            # The second floor draws as the program does where OpenGL is the processor's.
+            extra = {"QT_QUICK_BACKEND": "software"} if kind == "bare-software" else {}
             return [str(self.build / "bench/startup/marovine-bench-bareview"), page, "--script"], \
-                   {}, "^bare view$"
+                   extra, "^bare view$"
         return ["chromium", f"--user-data-dir={home}/chromium", "--no-first-run",
                 "--no-default-browser-check", "--window-position=0,0",
                 "--window-size=1920,1080", page], {}, "space"
@@ -361,7 +366,7 @@ def main():
         subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
                         BENCH_USER], check=True)
 
-    kinds = ["marovine", "bare"]
+    kinds = ["marovine", "bare", "bare-software"]
     if not args.no_chromium and shutil.which("chromium"):
         kinds.append("chromium")
     full = not args.startup_only
@@ -383,7 +388,8 @@ def main():
     print(f"{time.strftime('%Y-%m-%d')}, {os.uname().nodename}, {os.cpu_count()} cores, "
           f"processors used: {cores}, {args.rounds} rounds, 1920x1080 Xvfb")
     print(f"OpenGL renderer and composition (the program's): {renderer}\n")
-    names = {"marovine": "Marovine", "bare": "bare view", "chromium": "Chromium"}
+    names = {"marovine": "Marovine", "bare": "bare view", "bare-software": "bare view, software",
+             "chromium": "Chromium"}
     rows = [("start", "start to page loaded", "ms", 0, 1),
             ("exit", "Esc to whole tree gone", "ms", 0, 1)]
     if full:
@@ -391,9 +397,10 @@ def main():
                  ("static", f"CPU, static page, {WINDOW_S:.0f} s", "s", 3, 1),
                  ("choices", f"CPU, {CHOICES} menu choices by keys in {WINDOW_S:.0f} s", "s", 3, 1),
                  ("animated", f"CPU, animated page, {WINDOW_S:.0f} s", "s", 3, 1)]
-    print("| measure, whole tree | " + " | ".join(names[k] for k in kinds)
-          + " | Marovine / bare" + (" | Marovine / Chromium |" if "chromium" in kinds else " |"))
-    print("|---" * (len(kinds) + 2 + ("chromium" in kinds)) + "|")
+    others = ["bare", "bare-software"] + (["chromium"] if "chromium" in kinds else [])
+    print("| measure, whole tree | " + " | ".join(names[k] for k in kinds) + " | "
+          + " | ".join(f"Marovine / {names[o]}" for o in others) + " |")
+    print("|---" * (len(kinds) + 1 + len(others)) + "|")
     medians = {}
     for key, label, unit, digits, _ in rows:
         cells = []
@@ -403,25 +410,27 @@ def main():
             if values:
                 medians[(kind, key)] = statistics.median(values)
         ratios = []
-        for other in ["bare"] + (["chromium"] if "chromium" in kinds else []):
+        for other in others:
             a, b = medians.get(("marovine", key)), medians.get((other, key))
             ratios.append(f"{a / b:.2f}" if a is not None and b else "—")
         print(f"| {label} | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
 
     print()
     goals = []
-    if ("marovine", "start") in medians:
-        goals.append(("start-up ≤ 1.05 × bare view",
-                      medians[("marovine", "start")] / medians[("bare", "start")], 1.05))
-        goals.append(("exit ≤ 1.00 × bare view",
-                      medians[("marovine", "exit")] / medians[("bare", "exit")], 1.0))
-    if full:
-        goals.append(("menu choices ≤ 1.5 × bare script, CPU",
-                      medians[("marovine", "choices")] / medians[("bare", "choices")], 1.5))
-        if ("chromium", "animated") in medians:
-            goals.append(("animated page ≤ 2 × Chromium, CPU",
-                          medians[("marovine", "animated")] / medians[("chromium", "animated")],
-                          2.0))
+
+    def ratio(key, other):
+        a, b = medians.get(("marovine", key)), medians.get((other, key))
+        return a / b if a is not None and b else None
+
+    for floor in ("bare", "bare-software"):
+        goals.append((f"start-up ≤ 1.05 × {names[floor]}", ratio("start", floor), 1.05))
+        goals.append((f"exit ≤ 1.00 × {names[floor]}", ratio("exit", floor), 1.0))
+        if full:
+            goals.append((f"menu choices ≤ 1.5 × the script on {names[floor]}, CPU",
+                          ratio("choices", floor), 1.5))
+    if full and "chromium" in kinds:
+        goals.append(("animated page ≤ 2 × Chromium, CPU", ratio("animated", "chromium"), 2.0))
+    goals = [goal for goal in goals if goal[1] is not None]
     for label, ratio, goal in goals:
         print(f"- {label}: {ratio:.2f} ({'met' if ratio <= goal else 'not met'})")
 
