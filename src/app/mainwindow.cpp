@@ -5,6 +5,7 @@
 
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
+#include "common/windowsframe.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
 #include "menubarstyle.h"
@@ -44,6 +45,29 @@ QRect primaryDisplayInScreenPixels()
     return { geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize() };
 }
 
+// The window's outer rectangle in the measure its window system places it by: on Windows the
+// window rectangle, DWM's invisible borders included, which Qt's frame geometry leaves out; on
+// X11 the screen's own pixels.
+std::optional<QRect> nativeOuterGeometry(const QWindow *window)
+{
+    return WindowsFrame::isAvailable() ? WindowsFrame::outerGeometry(window)
+                                       : X11Frame::outerGeometry(window);
+}
+
+void requestNativeOuterGeometry(const QWindow *window, const QRect &outer)
+{
+    if (WindowsFrame::isAvailable())
+        WindowsFrame::requestOuterGeometry(window, outer);
+    else
+        X11Frame::requestOuterGeometry(window, outer);
+}
+
+QRect nativePrimaryDisplay()
+{
+    return WindowsFrame::isAvailable() ? WindowsFrame::primaryDisplay()
+                                       : primaryDisplayInScreenPixels();
+}
+
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(u"wayland");
@@ -70,8 +94,9 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Windows gives this a border that cannot be dragged while maximize still works; elsewhere
-    // the hint is ignored and keepDisplayRectangle() puts the size back after an edge drag.
+    // Windows gives this a border that cannot be dragged (Qt then drops the maximize box, which
+    // showOverDisplay() puts back); elsewhere the hint is ignored and keepDisplayRectangle() puts
+    // the size back after an edge drag.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(m_settings.windowCaption());
     setGeometry(designedRect());
@@ -151,6 +176,9 @@ void MainWindow::showOverDisplay()
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         setWindowState(windowState()
                        & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
+    // The native window is made for it, so its frame is known before the size is set.
+    WindowsFrame::addMaximizeBox(this);
     const QRect display = primaryDisplay();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setScreen(screen);
@@ -162,6 +190,10 @@ void MainWindow::showOverDisplay()
     }
     m_placed = true;
     show();
+    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
+    // follows from here.
+    if (WindowsFrame::isAvailable())
+        keepDisplayRectangle();
 }
 
 void MainWindow::scheduleDestroy()
@@ -190,7 +222,8 @@ void MainWindow::keepDisplayRectangle()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     // Where Qt's pixels are not the screen's, its frame sizes are rounded and cannot be the
-    // measure; the screen's own pixels are.
+    // measure; the screen's own pixels are. On Windows Qt's frame leaves out the invisible
+    // borders that the window rectangle counts.
     if (screenPixelsDiffer()) {
         keepDisplayInScreenPixels();
         return;
@@ -209,15 +242,15 @@ void MainWindow::keepDisplayRectangle()
 
 bool MainWindow::screenPixelsDiffer() const
 {
-    return X11Frame::isAvailable() && devicePixelRatio() != 1.0;
+    return WindowsFrame::isAvailable() || (X11Frame::isAvailable() && devicePixelRatio() != 1.0);
 }
 
 void MainWindow::keepDisplayInScreenPixels()
 {
-    const std::optional<QRect> outer = X11Frame::outerGeometry(windowHandle());
+    const std::optional<QRect> outer = nativeOuterGeometry(windowHandle());
     if (!outer)
         return;
-    const QRect display = primaryDisplayInScreenPixels();
+    const QRect display = nativePrimaryDisplay();
     // Only the size is kept: the window may be moved by its title bar like any other.
     const QRect wanted(outer->topLeft(), display.size());
     if (*outer == wanted) {
@@ -229,8 +262,7 @@ void MainWindow::keepDisplayInScreenPixels()
         return;
     ++m_screenPixelCorrections;
     // At first show the frame goes to the display's corner as well.
-    X11Frame::requestOuterGeometry(windowHandle(),
-                                   m_placedInScreenPixels ? wanted : display);
+    requestNativeOuterGeometry(windowHandle(), m_placedInScreenPixels ? wanted : display);
     m_placedInScreenPixels = true;
 }
 
@@ -248,13 +280,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = countedModifiers(key);
     switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // The panel is the window's only control, so focus has nowhere to go: the key stays out
-        // of the page.
-        if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
-            return true;
-        break;
     case Qt::Key_Escape:
         if (modifiers == Qt::NoModifier) {
             close();

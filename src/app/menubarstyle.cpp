@@ -30,6 +30,25 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption *optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+int MenuBarStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                              const QWidget *widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_MenuBarItemSpacing || metric == PM_MenuBarHMargin)
+        return qMin(value, titleSpacing);
+    return value;
+}
+
+QSize MenuBarStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
+                                     const QSize &size, const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // The text is drawn centred in its box, so a narrower box keeps it whole.
+    if (type == CT_MenuBarItem && !size.isEmpty())
+        result.setWidth(qMin(result.width(), size.width() + titlePadding));
+    return result;
+}
+
 bool MenuBarStyle::drawsSelectionAlone(const QStyleOptionMenuItem &item,
                                        const QWidget *widget) const
 {

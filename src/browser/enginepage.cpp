@@ -6,6 +6,7 @@
 #include "credentialsdialog.h"
 #include "javascriptdialog.h"
 #include "pagedialogs.h"
+#include "windowsassociation.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -78,6 +79,10 @@ QString handlerName(const QString &scheme)
         query.kill();
         query.waitForFinished(1000);
     }
+#elif defined(Q_OS_WIN)
+    const QString name = windowsSchemeHandlerName(scheme);
+    if (!name.isEmpty())
+        return QStringLiteral("“%1”").arg(name);
 #endif
     return QStringLiteral("系统为“%1:”地址设定的程序").arg(scheme);
 }
@@ -282,7 +287,12 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     // down at exit; choosing files to upload stays.
     if (mode == FileSelectSave || m_closing)
         return {};
-    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    keepNoFileDialogState();
+    // The engine's own picker is gone by the time it returns.
+    const std::function<void()> putBack = fileDialogStateKeeper();
+    const QStringList chosen = QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    putBack();
+    return chosen;
 }
 
 void EnginePage::noteUserAction(UserActionClock::Kind kind)

@@ -5,7 +5,10 @@
 
 #include "enginepage.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -44,7 +47,54 @@ bool EngineView::event(QEvent *event)
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
     noteInput(event);
+    if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
+        // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells
+        // assistive technology that the engine's own widget has the focus, a nameless filler,
+        // and the engine says nothing, as the page's focus has not changed: a screen reader
+        // would be left on the filler (or on the menu item it last heard of). Once Qt has
+        // spoken, the page's focused element is named instead. Tab and a click move the focus
+        // inside the page, and the engine names the new element itself.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+            && reason != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(this, &EngineView::announceFocusedElement,
+                                      Qt::QueuedConnection);
+    }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+bool EngineView::focusNextPrevChild(bool next)
+{
+    // The page hands the keyboard on when Tab leaves its last element (Shift+Tab its first).
+    // There is nothing round the page to step to, so the page starts again at its other end, as
+    // the engine does for a view that Tab enters, rather than resting on nothing.
+    QWidget *inner = focusProxy();
+    if (!inner || !inner->hasFocus())
+        return QWebEngineView::focusNextPrevChild(next);
+    inner->clearFocus();
+    inner->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void EngineView::announceFocusedElement()
+{
+#if QT_CONFIG(accessibility)
+    // A dialog that opened as the menu closed has the keyboard by now, or soon will.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!QAccessible::isActive() || !hasFocus() || (modal && modal != window()))
+        return;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface *focused = view ? view->focusChild() : nullptr;
+    if (!focused || focused == view || !focused->isValid())
+        return;
+    // With no element focused, the page's document is what the engine offers. Naming that is
+    // no help, and once an assistive technology has read it, Qt WebEngine 6.4 starts the next
+    // Tab past the page's last element instead of at its first.
+    if (focused->role() == QAccessible::WebDocument || focused->role() == QAccessible::Document)
+        return;
+    QAccessibleEvent announcement(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&announcement);
+#endif
 }
 
 void EngineView::noteInput(const QEvent *event)

@@ -33,9 +33,11 @@ protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void noteInput(const QEvent *event);
+    void announceFocusedElement();
 
     WindowOpener m_opener;
     QPointer<QWidget> m_activationOwner;

@@ -3,6 +3,9 @@
 
 #include "pagedialogs.h"
 
+#include "registrykeystate.h"
+
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -12,6 +15,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -55,20 +60,42 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     return result;
 }
 
-QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
-                            const QString &filter, QWidget *parent)
+void keepNoFileDialogState()
 {
 #ifdef Q_OS_UNIX
     // Writes to a path below a device fail quietly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#elif defined(Q_OS_WIN)
+    // The shell's own file dialog keeps the folders and names it saw in the registry
+    // (ComDlg32's OpenSavePidlMRU and LastVisitedPidlMRU); Qt's writes only its own state, which
+    // fileDialogStateKeeper() takes back.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 #endif
+}
+
+std::function<void()> fileDialogStateKeeper()
+{
+    // On Windows QSettings' native format is the registry, which no path can move: the state is
+    // put back as it was instead. Elsewhere keepNoFileDialogState() has sent it nowhere.
+    const auto state = std::make_shared<RegistryKeyState>(
+            QStringLiteral("Software\\QtProject\\OrganizationDefaults\\FileDialog"));
+    return [state] { state->restore(); };
+}
+
+QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
+                            const QString &filter, QWidget *parent)
+{
+    keepNoFileDialogState();
+    // QFileDialog writes its state when it goes, before QObject::destroyed.
+    const std::function<void()> putBack = fileDialogStateKeeper();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString folder = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
     auto *dialog = new QFileDialog(parent, caption, QDir(folder).filePath(fileName), filter);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    QObject::connect(dialog, &QObject::destroyed, putBack);
     return dialog;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QDialog;
 class QFileDialog;
@@ -30,10 +32,15 @@ QList<QDialog *> openPageDialogs();
 // Whether a page dialog is waiting: the engine is then somewhere below, inside a call of its own,
 // and its pages must not be deleted yet.
 bool pageDialogsRunning();
+// Qt's file dialog keeps the folders it visited in a settings file of the user's (on Windows in
+// the registry); the program keeps no settings, so from the first file dialog on, settings of
+// the user's scope go nowhere. Called before every file dialog is made.
+void keepNoFileDialogState();
+// Where the settings cannot be sent nowhere (Windows' registry): made before a file dialog, the
+// call it returns puts what the dialog wrote back as it was, once the dialog has gone.
+std::function<void()> fileDialogStateKeeper();
 // A dialog that asks where to save fileName, starting in the user's download folder if there is
-// one (it is not made) and in the home folder otherwise. Qt's file dialog keeps the folders it
-// visited in a settings file of the user's; the program keeps no settings, so from the first
-// of these dialogs on, settings of the user's scope go nowhere.
+// one (it is not made) and in the home folder otherwise, keeping no state.
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent);
 

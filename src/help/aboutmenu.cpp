@@ -59,6 +59,10 @@ void showAntivirusNotice(QWidget *over)
     QMessageBox box(QMessageBox::Information, antivirusNoticeTitle(), antivirusNoticeText(),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // What a screen reader reads with the box's title. Qt 6.4 gives the text only as the label
+    // inside the box, Qt 6.8 as the box's value, and Orca speaks neither of those for an alert in
+    // every version; the description it speaks in all of them.
+    box.setAccessibleDescription(antivirusNoticeText());
     box.setWindowModality(Qt::ApplicationModal);
     execModal(box, over);
 }

@@ -4,6 +4,7 @@
 #include "usagewindow.h"
 
 #include "common/modal.h"
+#include "common/windowsframe.h"
 
 #include <QApplication>
 #include <QFont>
@@ -43,6 +44,16 @@ QFont labelFont()
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
+}
+
+// Top-left corner of a window of that outer size centred on display. Integer division truncates
+// toward zero, so a display narrower than the window puts its left edge just off the screen by
+// half the difference, rounded toward the centre.
+QPoint centredOn(const QRect &display, const QSize &outer)
+{
+    return display.topLeft()
+            + QPoint((display.width() - outer.width()) / 2,
+                     (display.height() - outer.height()) / 2);
 }
 
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
@@ -95,11 +106,7 @@ UsageWindow::UsageWindow(const QString &caption, QWidget *parent)
 
 QPoint UsageWindow::centredPosition(const QRect &display)
 {
-    // Integer division truncates toward zero, so a display narrower than the window puts its
-    // left edge just off the screen by half the difference, rounded toward the centre.
-    return display.topLeft()
-            + QPoint((display.width() - outerSize().width()) / 2,
-                     (display.height() - outerSize().height()) / 2);
+    return centredOn(display, outerSize());
 }
 
 void UsageWindow::moveEvent(QMoveEvent *event)
@@ -114,10 +121,23 @@ void UsageWindow::resizeEvent(QResizeEvent *event)
     fitOuterFrame();
 }
 
+void UsageWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Windows frames the window as it is made, so no move or resize need follow the show; the fit
+    // waits until Qt has put its own rectangle on screen.
+    if (WindowsFrame::isAvailable())
+        QMetaObject::invokeMethod(this, &UsageWindow::fitOuterFrame, Qt::QueuedConnection);
+}
+
 void UsageWindow::fitOuterFrame()
 {
     if (m_frameFitted || !isVisible())
         return;
+    if (WindowsFrame::isAvailable()) {
+        fitWindowRectangle();
+        return;
+    }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer.size() == outerSize() || outer.size() == inner.size())
@@ -127,6 +147,22 @@ void UsageWindow::fitOuterFrame()
     setFixedSize(outerSize().shrunkBy(windowHandle()->frameMargins()));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(centredPosition(screen->geometry()));
+}
+
+void UsageWindow::fitWindowRectangle()
+{
+    // The outer size is Windows' window rectangle, which counts the invisible borders that Qt's
+    // frame leaves out; in the screen's pixels, so scaled as Qt scales the window.
+    m_frameFitted = true;
+    const qreal ratio = devicePixelRatio();
+    const QSize outer = (QSizeF(outerSize()) * ratio).toSize();
+    const std::optional<QSize> client = WindowsFrame::clientSizeFor(windowHandle(), outer);
+    if (!client)
+        return;
+    // The fixed size bounds the window rectangle too, so it goes first.
+    setFixedSize((QSizeF(*client) / ratio).toSize());
+    WindowsFrame::requestOuterGeometry(
+            windowHandle(), QRect(centredOn(WindowsFrame::primaryDisplay(), outer), outer));
 }
 
 bool openUsageWindow(const QString &caption, QWidget *over)

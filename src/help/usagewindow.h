@@ -39,9 +39,11 @@ public:
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fitOuterFrame();
+    void fitWindowRectangle();
 
     QLabel *m_label = nullptr;
     bool m_frameFitted = false;

@@ -2,13 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "accessibilitybus.h"
+#include "catalogue/decorationcatalogue.h"
+#include "frameddisplay.h"
+#include "help/aboutmenu.h"
 #include "help/usagewindow.h"
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -30,6 +37,36 @@ QJsonObject pageDocument(const QJsonObject &tree)
                                       u"space"_s);
 }
 
+// A text field of that name: "text" (or "password text") in the roles of Qt 6.4's bridge,
+// "entry" in those of some later ones.
+bool isField(const QJsonObject &node, const QString &name)
+{
+    const QString role = node.value(u"role"_s).toString();
+    return (role == u"text"_s || role == u"password text"_s || role == u"entry"_s
+            || role == u"password entry"_s)
+            && node.value(u"name"_s).toString() == name;
+}
+
+QByteArray described(const QJsonObject &node)
+{
+    return node.isEmpty() ? QByteArrayLiteral("nothing")
+                          : QJsonDocument(node).toJson(QJsonDocument::Compact);
+}
+
+// The first node, depth-first, for which found() holds.
+QJsonObject findWhere(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &found)
+{
+    if (found(node))
+        return node;
+    const QJsonArray children = node.value(u"children"_s).toArray();
+    for (const QJsonValue &child : children) {
+        const QJsonObject match = findWhere(child.toObject(), found);
+        if (!match.isEmpty())
+            return match;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestAccessibility : public QObject
@@ -41,9 +78,13 @@ private Q_SLOTS:
 
     void pageReachesAScreenReader();
     void usageWindowReadsAsWritten();
+    void focusComesBackToThePage_data();
+    void focusComesBackToThePage();
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
+    // Waits until the page's login form is on the accessibility bus.
+    void waitForTheForm(AccessibilityBus &bus);
 };
 
 void TestAccessibility::startOnBus(MarovineProcess &program, AccessibilityBus &bus)
@@ -52,6 +93,20 @@ void TestAccessibility::startOnBus(MarovineProcess &program, AccessibilityBus &b
     program.process().setProcessEnvironment(bus.environment());
     const QString failed = program.startWithMainWindow(loginPage, startTimeout);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+void TestAccessibility::waitForTheForm(AccessibilityBus &bus)
+{
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !findWhere(pageDocument(bus.tree(u"Marovine"_s)),
+                                           [](const QJsonObject &node) {
+                                               return isField(node, u"密码"_s);
+                                           })
+                                         .isEmpty();
+                     },
+                     30000),
+             "the page's password field did not reach the accessibility bus");
 }
 
 void TestAccessibility::pageReachesAScreenReader()
@@ -127,6 +182,121 @@ void TestAccessibility::usageWindowReadsAsWritten()
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForOnlyMainWindow());
     QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::focusComesBackToThePage_data()
+{
+    QTest::addColumn<QString>("away");
+    QTest::newRow("menu closed without a choice") << u"menu"_s;
+    QTest::newRow("menu choice") << u"choice"_s;
+    QTest::newRow("usage window") << u"usage"_s;
+    QTest::newRow("notice box") << u"notice"_s;
+}
+
+void TestAccessibility::focusComesBackToThePage()
+{
+    QFETCH(QString, away);
+    // Under a window manager, as on a desktop: it decides which window has the keyboard once a
+    // dialog has gone.
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay framed;
+    QVERIFY2(!framed.start().isEmpty(), qPrintable(u"no framed display: "_s + framed.error()));
+    framed.useForChildren();
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    startOnBus(program, bus);
+    waitForTheForm(bus);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(bus.followFocus(u"Marovine"_s));
+
+    // Tab goes into the page, to its first field, and a screen reader hears of it.
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.pressKeys({ u"Tab"_s }));
+    QVERIFY2(QTest::qWaitFor([&] { return isField(bus.lastFocus(), u"帐号"_s); }, 20000),
+             described(bus.lastFocus()).constData());
+
+    // Away from the page, by the keyboard alone, and back. Each key waits until the screen
+    // reader has heard where it went, as a user listening would.
+    const auto pressFor = [&](const QString &key, const QString &entry) {
+        const qsizetype before = bus.focusEvents().size();
+        if (!program.pressKeys({ key }))
+            return false;
+        return QTest::qWaitFor(
+                [&] {
+                    const QList<QJsonObject> since = bus.focusEvents().mid(before);
+                    return std::any_of(since.cbegin(), since.cend(), [&](const QJsonObject &event) {
+                        return event.value(u"event"_s).toString() == u"focus"_s
+                                && event.value(u"role"_s).toString() == u"menu item"_s
+                                && event.value(u"name"_s).toString() == entry;
+                    });
+                },
+                10000);
+    };
+    const DecorationCatalogue &catalogue = DecorationCatalogue::instance();
+    const QString firstTitle = catalogue.category(1)->caption().toString();
+    QVERIFY2(pressFor(u"alt"_s, firstTitle), described(bus.lastFocus()).constData());
+    if (away == u"menu" || away == u"choice") {
+        QVERIFY2(pressFor(u"Down"_s, catalogue.item(1, 1)->caption().toString()),
+                 described(bus.lastFocus()).constData());
+        QVERIFY(program.pressKeys(away == u"menu" ? QStringList { u"Escape"_s, u"Escape"_s }
+                                                  : QStringList { u"Return"_s }));
+    } else {
+        const bool notice = away == u"notice";
+        QVERIFY2(pressFor(u"Left"_s, u"关于软件"_s), described(bus.lastFocus()).constData());
+        QVERIFY2(pressFor(u"Down"_s, u"使用方法"_s), described(bus.lastFocus()).constData());
+        if (notice)
+            QVERIFY2(pressFor(u"Down"_s, u"报毒声明"_s), described(bus.lastFocus()).constData());
+        QVERIFY(program.pressKeys({ u"Return"_s }));
+        const QString title = notice ? u"^温馨提示:$"_s : u"^Marovine \\| "_s;
+        QVERIFY2(!program.waitForOtherWindow(title).id.isEmpty(), qPrintable(program.describe()));
+        if (notice) {
+            // The box is read with its text, and its button has the keyboard.
+            QJsonObject box;
+            QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 box = AccessibilityBus::findNode(
+                                         bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                         u"alert"_s, antivirusNoticeTitle());
+                                 return !box.isEmpty();
+                             },
+                             20000),
+                     "the notice box did not reach the accessibility bus");
+            QCOMPARE(box.value(u"description"_s).toString(), antivirusNoticeText());
+            QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 return bus.lastFocus().value(u"role"_s).toString().endsWith(
+                                         u"button"_s);
+                             },
+                             10000),
+                     described(bus.lastFocus()).constData());
+        }
+        QVERIFY(program.pressKeys({ notice ? u"Return"_s : u"Escape"_s }));
+        QVERIFY(program.waitForOnlyMainWindow());
+    }
+
+    // The field that had the keyboard has it again: named to the screen reader, and taking
+    // what is typed.
+    QVERIFY2(QTest::qWaitFor([&] { return isField(bus.lastFocus(), u"帐号"_s); }, 20000),
+             described(bus.lastFocus()).constData());
+    QVERIFY(program.pressKeys({ u"q"_s }));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QJsonObject field = findWhere(
+                                 pageDocument(bus.tree(u"Marovine"_s)),
+                                 [](const QJsonObject &node) { return isField(node, u"帐号"_s); });
+                         return field.value(u"text"_s).toString() == u"q"_s;
+                     },
+                     10000),
+             "what was typed did not reach the field");
+    const QJsonObject last = bus.lastFocus();
+    QVERIFY2(isField(last, u"帐号"_s), described(last).constData());
+
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "browser/browserpanel.h"
+#include "common/windowsframe.h"
 #include "defaultbrowserrecorder.h"
 #include "fakebrowserengine.h"
 #include "testmain.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -24,6 +26,15 @@ const Settings settings { u"http://127.0.0.1:1/space.html"_s, u"https://maker.ex
 QSize displaySize()
 {
     return QGuiApplication::primaryScreen()->geometry().size();
+}
+
+// The window's outer rectangle as the placement rule names it: on Windows the window rectangle,
+// which counts the invisible borders that Qt's frame leaves out; elsewhere Qt's frame.
+QRect outerRect(const QWidget &window)
+{
+    if (WindowsFrame::isAvailable())
+        return WindowsFrame::outerGeometry(window.windowHandle()).value_or(QRect());
+    return window.frameGeometry();
 }
 
 // Counts the events of one type a widget receives.
@@ -91,6 +102,8 @@ private Q_SLOTS:
     void keyRule();
     void escapeInTheMenuBarLeavesTheMenus();
     void keyboardModeShowsTheCurrentTitle();
+    void everyTitleFitsTheMenuBar_data();
+    void everyTitleFitsTheMenuBar();
     void everyClosePathOpensMakerPageOnce_data();
     void everyClosePathOpensMakerPageOnce();
     void scheduleDestroyReturnsFirst();
@@ -152,7 +165,7 @@ void TestMainWindow::placedOverTheWholeDisplay()
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     window.showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QTRY_COMPARE(outerRect(window), QRect(QPoint(0, 0), displaySize()));
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -175,15 +188,15 @@ void TestMainWindow::panelKeepsItsSizeOnMaximizeAndRestore()
     QCOMPARE(window.panel()->size(), panelSize);
     window.showNormal();
     QTRY_VERIFY(!window.isMaximized());
-    QTRY_COMPARE(window.frameGeometry(), QRect(QPoint(0, 0), displaySize()));
+    QTRY_COMPARE(outerRect(window), QRect(QPoint(0, 0), displaySize()));
     QCOMPARE(window.panel()->size(), panelSize);
 
     // An edge drag is undone; a move by the title bar is not.
     window.resize(600, 400);
-    QTRY_COMPARE(window.frameGeometry().size(), displaySize());
+    QTRY_COMPARE(outerRect(window).size(), displaySize());
     window.move(30, 20);
     QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(30, 20));
-    QCOMPARE(window.frameGeometry().size(), displaySize());
+    QCOMPARE(outerRect(window).size(), displaySize());
 }
 
 void TestMainWindow::keyRule_data()
@@ -193,11 +206,12 @@ void TestMainWindow::keyRule_data()
     QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << false << false;
+    // Tab and Shift+Tab are the page's, which steps through its fields, links and buttons.
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true << false;
     QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                               << false << false;
+                               << true << false;
     QTest::newRow("Shift+Tab as Tab")
-            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false;
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false;
     QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
                               << true << false;
     QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true;
@@ -301,6 +315,39 @@ void TestMainWindow::keyboardModeShowsTheCurrentTitle()
     QTRY_COMPARE(highlightedTitles(bar), QList<int>());
     QVERIFY(window);
     delete window.data();
+}
+
+void TestMainWindow::everyTitleFitsTheMenuBar_data()
+{
+    // The window's width in Qt's pixels: the screen's width over the scale (a text size of 1.5
+    // times, from Xft.dpi 144 or QT_SCALE_FACTOR, is a scale of 1.5 to Qt), less a window
+    // manager's frame.
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280 px at 1.5") << int(1280 / 1.5) - 10;
+    QTest::newRow("1024 px at 1") << 1024 - 10;
+}
+
+void TestMainWindow::everyTitleFitsTheMenuBar()
+{
+    QFETCH(int, width);
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    window.resize(width, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenuBar *bar = window.menuBar();
+    QTRY_COMPARE(bar->width(), width);
+    const QList<QAction *> titles = bar->actions();
+    QCOMPARE(titles.size(), 10);
+    for (QAction *title : titles) {
+        const QRect rect = bar->actionGeometry(title);
+        QVERIFY2(!rect.isEmpty() && bar->rect().contains(rect), qPrintable(title->text()));
+        // The caption whole, not cut short.
+        QVERIFY(bar->fontMetrics().horizontalAdvance(title->text()) <= rect.width());
+    }
+    // Nothing in the overflow.
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+    for (const QToolButton *button : buttons)
+        QVERIFY(!button->isVisible());
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()

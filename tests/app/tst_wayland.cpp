@@ -259,7 +259,7 @@ void TestWayland::expectNormalEnd(MarovineProcess &program)
 // the keyboard instead, Qt 6.4 asks the compositor for the drop-down with the serial of an older
 // input event, and weston closes it at once.
 const QString firstTitle = u"click 55 73"_s;
-const QString aboutTitle = u"click 860 73"_s;
+const QString aboutTitle = u"click 800 73"_s;
 
 void TestWayland::endsAsOnX11_data()
 {

@@ -9,6 +9,7 @@
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
 #include "pagescript.h"
+#include "processkill.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -31,8 +32,6 @@
 #include <QWebEngineView>
 
 #include <functional>
-
-#include <csignal>
 
 namespace {
 
@@ -555,7 +554,7 @@ void TestHostilePages::crashLoopEnds()
         QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, loadTimeout);
         QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-        QVERIFY(::kill(pid_t(page->renderProcessPid()), SIGKILL) == 0);
+        QVERIFY(killProcess(page->renderProcessPid()));
         QTRY_VERIFY_WITH_TIMEOUT(!terminated.isEmpty(), loadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     }

@@ -9,6 +9,7 @@
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
 #include "pagescript.h"
+#include "processkill.h"
 #include "testmain.h"
 #include "toolrun.h"
 
@@ -33,8 +34,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <csignal>
-
 namespace {
 
 constexpr int loadTimeout = 30000;
@@ -57,7 +56,7 @@ window.space_addItem = function () {
 document.cookie = 'login=yes; path=/';
 </script></head>
 <body>
-<input id="first" autofocus><input id="second" accesskey="s">
+<input id="first" autofocus><input id="second" type="password" accesskey="s">
 <a id="popup" href="/other.html" target="_blank">open</a>
 </body></html>)");
 
@@ -223,7 +222,7 @@ void TestWebEngine::deadRendererBringsThePageBack()
     const qsizetype loads = m_server.requests().count(u"/space.html"_s);
     QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
     QSignalSpy reloaded(page, &QWebEnginePage::loadFinished);
-    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QVERIFY(killProcess(pid));
     QTRY_VERIFY_WITH_TIMEOUT(!terminated.isEmpty(), loadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().count(u"/space.html"_s), loads + 1, loadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), loadTimeout);
@@ -436,26 +435,42 @@ void TestWebEngine::mainWindowKeysInThePage()
     QWidget *page = view->focusProxy();
     page->setFocus();
 
+    const auto focused = [&] {
+        return evaluate(view->page(), u"document.activeElement.id"_s).toString();
+    };
+    const auto valueOf = [&](const QString &id) {
+        return evaluate(view->page(), u"document.getElementById('%1').value"_s.arg(id)).toString();
+    };
+    // Tab steps through the page, as in a browser, with the focus drawn where it is; what is
+    // typed next goes into the field Tab went to, the password field among them.
     QTest::keyClicks(page, u"ab"_s);
     QTest::keyClick(page, Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), u"second"_s, loadTimeout);
+    QCOMPARE(evaluate(view->page(), u"document.activeElement.matches(':focus-visible')"_s).toBool(),
+             true);
+    QTest::keyClicks(page, u"pw"_s);
+    QTRY_COMPARE(valueOf(u"second"_s), u"pw"_s);
     QTest::keyClick(page, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focused(), u"first"_s);
+    // Off either end of the page, round to the other end.
     QTest::keyClick(page, Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_COMPARE(focused(), u"popup"_s);
+    QTest::keyClick(page, Qt::Key_Tab);
+    QTRY_COMPARE(focused(), u"first"_s);
+    // Tab selects a field's text, as in a browser.
+    QTest::keyClick(page, Qt::Key_End);
     QTest::keyClicks(page, u"c"_s);
+    QTRY_COMPARE(valueOf(u"first"_s), u"abc"_s);
+    QCOMPARE(valueOf(u"second"_s), u"pw"_s);
     QTest::keyClick(page, Qt::Key_Escape, Qt::ShiftModifier);
-    // Letters arrive, Tab never does: the focus stays in the first field.
-    QTRY_COMPARE_WITH_TIMEOUT(
-            evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
-            u"abc"_s, loadTimeout);
-    QCOMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"first"_s);
 
     // The arrow keys move in the field, the page's access key reaches its field and the
     // context-menu key opens the page's menu.
     QTest::keyClick(page, Qt::Key_Left);
     QTest::keyClicks(page, u"x"_s);
-    QTRY_COMPARE(evaluate(view->page(), u"document.getElementById('first').value"_s).toString(),
-                 u"abxc"_s);
+    QTRY_COMPARE(valueOf(u"first"_s), u"abxc"_s);
     QTest::keyClick(page, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(evaluate(view->page(), u"document.activeElement.id"_s).toString(), u"second"_s);
+    QTRY_COMPARE(focused(), u"second"_s);
     QTest::keyClick(page, Qt::Key_Menu);
     QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     QApplication::activePopupWidget()->close();

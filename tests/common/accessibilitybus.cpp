@@ -72,7 +72,7 @@ AccessibilityBus::AccessibilityBus()
 
 AccessibilityBus::~AccessibilityBus()
 {
-    for (QProcess *process : { &m_launcher, &m_sessionBus }) {
+    for (QProcess *process : { &m_focusListener, &m_launcher, &m_sessionBus }) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -121,6 +121,48 @@ QJsonObject AccessibilityBus::tree(const QString &application, const QString &fo
     if (!m_up || !runQuietly(QStringLiteral(MAROVINE_ATSPI_PYTHON), args, environment(), &out))
         return {};
     return QJsonDocument::fromJson(out).object();
+}
+
+bool AccessibilityBus::followFocus(const QString &application)
+{
+    if (!m_up || m_focusListener.state() != QProcess::NotRunning)
+        return false;
+    m_focusListener.setProcessEnvironment(environment());
+    m_focusListener.setStandardErrorFile(QProcess::nullDevice());
+    m_focusListener.start(QStringLiteral(MAROVINE_ATSPI_PYTHON),
+                          { QStringLiteral(MAROVINE_ATSPI_FOCUS_SCRIPT), application });
+    if (!m_focusListener.waitForStarted(10000))
+        return false;
+    // Ready once it says so: focus changes before that would go unseen.
+    return QTest::qWaitFor(
+            [&] {
+                focusEvents();
+                return m_focusOutput.startsWith("{\"ready\"")
+                        || m_focusListener.state() == QProcess::NotRunning;
+            },
+            10000)
+            && m_focusListener.state() == QProcess::Running;
+}
+
+QList<QJsonObject> AccessibilityBus::focusEvents()
+{
+    m_focusOutput += m_focusListener.readAllStandardOutput();
+    // Whole lines only; the first one is the listener's "ready".
+    const qsizetype end = m_focusOutput.lastIndexOf('\n');
+    const QList<QByteArray> lines = m_focusOutput.left(end + 1).split('\n');
+    QList<QJsonObject> events;
+    for (const QByteArray &line : lines) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (!entry.isEmpty() && !entry.contains(u"ready"_s))
+            events.append(entry);
+    }
+    return events;
+}
+
+QJsonObject AccessibilityBus::lastFocus()
+{
+    const QList<QJsonObject> events = focusEvents();
+    return events.isEmpty() ? QJsonObject() : events.last();
 }
 
 QList<QJsonObject> AccessibilityBus::nodesWithRole(const QJsonObject &node, const QString &role)

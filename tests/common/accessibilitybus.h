@@ -34,6 +34,15 @@ public:
     QJsonObject tree(const QString &application, const QString &focusRole = QString(),
                      const QString &focusName = QString()) const;
 
+    // From here on the focus of that application is followed, as a screen reader follows it:
+    // false when the listener did not come up.
+    bool followFocus(const QString &application);
+    // The accessibles that gained the focus and the windows that became active since
+    // followFocus(), last one last, each {"event": "focus" or "window", "role", "name", "states"}.
+    QList<QJsonObject> focusEvents();
+    // The last of them, or an empty object.
+    QJsonObject lastFocus();
+
     // Depth-first, the nodes of a tree (or subtree) whose role is role.
     static QList<QJsonObject> nodesWithRole(const QJsonObject &node, const QString &role);
     // The first node of that role and name, or an empty object.
@@ -44,6 +53,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_sessionBus;
     QProcess m_launcher;
+    QProcess m_focusListener;
+    QByteArray m_focusOutput;
     QString m_address;
     bool m_up = false;
 };

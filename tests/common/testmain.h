@@ -12,6 +12,14 @@
 
 using namespace Qt::StringLiterals;
 
+// The platforms with a real display: X11, Wayland and Windows' own.
+inline bool onRealDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("wayland")
+            || platform == QLatin1String("windows");
+}
+
 // Like QTEST_MAIN, but the engine is prepared the way the program prepares it, and a run without
 // a display stops at once instead of skipping what needs one.
 #define MAROVINE_TEST_MAIN(TestObject) \
@@ -19,9 +27,9 @@ using namespace Qt::StringLiterals;
     { \
         prepareEngineStart(); \
         QApplication app(argc, argv); \
-        if (QGuiApplication::platformName() != QLatin1String("xcb") \
-            && QGuiApplication::platformName() != QLatin1String("wayland")) { \
-            qCritical("These tests need a real display (xcb), not the \"%s\" platform", \
+        if (!onRealDisplay()) { \
+            qCritical("These tests need a real display (xcb, wayland or windows), not the " \
+                      "\"%s\" platform", \
                       qPrintable(QGuiApplication::platformName())); \
             return 2; \
         } \
