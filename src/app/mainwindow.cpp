@@ -3,12 +3,14 @@
 
 #include "mainwindow.h"
 
+#include "browser/addresstext.h"
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/windowsframe.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
 #include "menubarstyle.h"
+#include "sitecorner.h"
 #include "x11frame.h"
 
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -86,6 +90,48 @@ Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
     return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 }
 
+// The browser's keys: a command for the page shown, or none.
+std::optional<BrowserEngine::Command> browserCommandFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    using Command = BrowserEngine::Command;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_F5:
+        if (modifiers == Qt::NoModifier)
+            return Command::Reload;
+        break;
+    case Qt::Key_R:
+        if (ctrl)
+            return Command::Reload;
+        break;
+    case Qt::Key_Left:
+        if (modifiers == Qt::AltModifier)
+            return Command::Back;
+        break;
+    case Qt::Key_Right:
+        if (modifiers == Qt::AltModifier)
+            return Command::Forward;
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        // Plus is Shift+= on many keyboards.
+        if (ctrl || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+            return Command::ZoomIn;
+        break;
+    case Qt::Key_Minus:
+        if (ctrl)
+            return Command::ZoomOut;
+        break;
+    case Qt::Key_0:
+        if (ctrl)
+            return Command::ZoomReset;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &engineFactory,
@@ -106,6 +152,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     connect(exit, &QAction::triggered, this, &MainWindow::scheduleDestroy);
     // In keyboard mode the title the arrow keys start from shows, whatever the style.
     menuBar()->setStyle(new MenuBarStyle(menuBar()));
+    m_siteCorner = new SiteCorner(menuBar());
     const QList<QAction *> titles = menuBar()->actions();
     for (QAction *title : titles) {
         if (QMenu *menu = title->menu())
@@ -131,6 +178,9 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
+    connect(m_panel, &BrowserPanel::addressChanged, this,
+            [this](const QUrl &address) { m_siteCorner->setSite(siteOf(address)); });
+    m_siteCorner->setSite(siteOf(QUrl(m_settings.spaceHomeAddress)));
 
     qApp->installEventFilter(this);
     onCreated();
@@ -163,6 +213,17 @@ void MainWindow::onMenuTriggered(QAction *action)
 {
     if (const DecorationItem *item = catalogueItemFor(action))
         m_panel->setUrl(itemScriptFor(*item));
+}
+
+void MainWindow::enterMenuBar()
+{
+    // F10 does what Alt alone does, and Qt has no call for it: the bar takes the keyboard when
+    // the window sees Alt go down and up with nothing in between, and gives it back to where it
+    // was. (A key event of Alt itself holds the modifiers from before it, so none here.)
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void MainWindow::showOverDisplay()
@@ -286,7 +347,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
+    case Qt::Key_F10:
+        if (modifiers == Qt::NoModifier) {
+            enterMenuBar();
+            return true;
+        }
+        break;
     default:
+        if (const auto command = browserCommandFor(key->key(), modifiers)) {
+            m_panel->run(*command);
+            return true;
+        }
         break;
     }
     return QMainWindow::eventFilter(watched, event);

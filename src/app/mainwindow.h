@@ -11,6 +11,7 @@
 #include <QSize>
 
 class BrowserPanel;
+class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -31,6 +32,7 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     BrowserPanel *panel() const { return m_panel; }
+    SiteCorner *siteCorner() const { return m_siteCorner; }
     const Settings &settings() const { return m_settings; }
 
     // First show: the outer frame over the whole primary display, in the normal state.
@@ -52,12 +54,15 @@ private:
     void onCreated();
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
+    // The menu bar under the keyboard, as after Alt alone.
+    void enterMenuBar();
     void keepDisplayRectangle();
     bool screenPixelsDiffer() const;
     void keepDisplayInScreenPixels();
 
     Settings m_settings;
     BrowserPanel *m_panel = nullptr;
+    SiteCorner *m_siteCorner = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
     // The last wrong outer size put back; a window manager that insists on it is left alone

@@ -5,6 +5,7 @@
 
 #include "browser/enginecomposition.h"
 #include "common/config.h"
+#include "common/environment.h"
 #include "common/modal.h"
 #include "defaultbrowser.h"
 #include "mainwindow.h"

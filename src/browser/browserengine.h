@@ -4,7 +4,7 @@
 #ifndef BROWSERENGINE_H
 #define BROWSERENGINE_H
 
-#include <QtCore/qglobal.h>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -12,15 +12,23 @@
 QT_BEGIN_NAMESPACE
 class QRect;
 class QString;
+class QUrl;
 class QWidget;
 QT_END_NAMESPACE
 
 // What the browser panel needs of a web engine. The panel is the only user; it never learns how
-// a call went, so nothing here reports back.
-class BrowserEngine
+// a call went. What it reports back is only what the panel shows the user: where the page is,
+// the link under the pointer, and how a load goes.
+class BrowserEngine : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~BrowserEngine() = default;
+    // The commands of a browser's keys, for the page in the panel.
+    enum class Command { Reload, Back, Forward, ZoomIn, ZoomOut, ZoomReset };
+    Q_ENUM(Command)
+
+    ~BrowserEngine() override = default;
 
     // Puts the engine's view into host, over rect. False when the engine cannot be created.
     virtual bool createView(QWidget *host, const QRect &rect) = 0;
@@ -32,8 +40,18 @@ public:
     virtual void navigate(const QString &address) = 0;
     virtual void fitView(const QRect &rect) = 0;
     virtual void focusView() = 0;
+    virtual void run(Command command) = 0;
     // Ends the engine and every window it opened; safe to call more than once.
     virtual void release() = 0;
+
+Q_SIGNALS:
+    // The address of the page in the panel.
+    void addressChanged(const QUrl &address);
+    // The link under the pointer; an empty address when the pointer has left it.
+    void linkHovered(const QUrl &link);
+    // A page is loading into the panel: what is loading, and how far it has come (0 to 100, and
+    // 100 once it is done, whether it loaded or not).
+    void loadProgress(const QUrl &address, int percent);
 };
 
 using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;

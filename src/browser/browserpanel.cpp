@@ -3,8 +3,10 @@
 
 #include "browserpanel.h"
 
-#include "browserengine.h"
+#include "addresstext.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QResizeEvent>
 
@@ -16,10 +18,23 @@ BrowserPanel::BrowserPanel(QWidget *parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
+
+    m_bubble = new QLabel(this);
+    m_bubble->setObjectName(QStringLiteral("statusBubble"));
+    m_bubble->setTextFormat(Qt::PlainText);
+    m_bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bubble->setFocusPolicy(Qt::NoFocus);
+    m_bubble->setFrameShape(QFrame::Box);
+    m_bubble->setMargin(2);
+    m_bubble->setAutoFillBackground(true);
+    m_bubble->setBackgroundRole(QPalette::ToolTipBase);
+    m_bubble->setForegroundRole(QPalette::ToolTipText);
+    m_bubble->hide();
 }
 
 BrowserPanel::~BrowserPanel()
 {
+    setBusy(false);
     if (m_engine)
         m_engine->release();
 }
@@ -32,6 +47,15 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
         return false;
     }
     m_engine = std::move(engine);
+    connect(m_engine.get(), &BrowserEngine::addressChanged, this, [this](const QUrl &address) {
+        m_address = address;
+        emit addressChanged(address);
+    });
+    connect(m_engine.get(), &BrowserEngine::linkHovered, this, [this](const QUrl &link) {
+        m_hovered = link;
+        updateBubble();
+    });
+    connect(m_engine.get(), &BrowserEngine::loadProgress, this, &BrowserPanel::onLoadProgress);
     m_engine->setOffline(m_offline);
     m_engine->setSilent(m_silent);
     m_engine->setTextSize(m_fontSize);
@@ -45,6 +69,87 @@ void BrowserPanel::setUrl(const QString &address)
     m_url = address;
     if (m_engine)
         m_engine->navigate(m_url);
+}
+
+void BrowserPanel::run(BrowserEngine::Command command)
+{
+    if (m_engine)
+        m_engine->run(command);
+}
+
+void BrowserPanel::onLoadProgress(const QUrl &address, int percent)
+{
+    m_loading = percent < 100 ? address : QUrl();
+    setBusy(percent < 100);
+    updateBubble();
+}
+
+void BrowserPanel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    // The engine's view sets the page's own pointer on a widget of its own, over anything the
+    // panel could set; while a page loads, the program's pointer is the one that tells.
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+QString BrowserPanel::bubbleText() const
+{
+    return m_bubble->isVisibleTo(this) ? m_bubble->text() : QString();
+}
+
+QRect BrowserPanel::shownRect() const
+{
+    const QWidget *top = window();
+    if (top == this)
+        return rect();
+    return rect() & QRect(mapFrom(top, QPoint(0, 0)), top->size());
+}
+
+void BrowserPanel::updateBubble()
+{
+    // A link under the pointer says more than the page that is loading.
+    QString text;
+    if (!m_hovered.isEmpty())
+        text = readableAddress(m_hovered);
+    else if (!m_loading.isEmpty())
+        text = QStringLiteral("正在载入 ") + readableAddress(m_loading);
+    if (text.isEmpty()) {
+        m_bubble->hide();
+        return;
+    }
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        if (m_watchedWindow != this)
+            m_watchedWindow->installEventFilter(this);
+    }
+    const QRect shown = shownRect();
+    const QFontMetrics metrics = m_bubble->fontMetrics();
+    const int chrome = 2 * (m_bubble->margin() + m_bubble->frameWidth());
+    const int widest = qMax(chrome + metrics.averageCharWidth() * 8, shown.width() / 2);
+    const QString fitted = metrics.elidedText(text, Qt::ElideRight, widest - chrome);
+    m_bubble->setText(fitted);
+    m_bubble->setToolTip(text);
+    m_bubble->setAccessibleName(text);
+    const QSize size(qMin(widest, metrics.horizontalAdvance(fitted) + chrome + 2),
+                     metrics.height() + chrome);
+    m_bubble->setGeometry(QRect(QPoint(shown.left(), shown.bottom() - size.height() + 1), size));
+    m_bubble->raise();
+    m_bubble->show();
+}
+
+bool BrowserPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize
+        && m_bubble->isVisibleTo(this))
+        updateBubble();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserPanel::setWidth(int width)
@@ -69,6 +174,8 @@ void BrowserPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitView();
+    if (m_bubble->isVisibleTo(this))
+        updateBubble();
 }
 
 void BrowserPanel::focusInEvent(QFocusEvent *event)

@@ -4,15 +4,23 @@
 #ifndef BROWSERPANEL_H
 #define BROWSERPANEL_H
 
+#include "browserengine.h"
+
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
 
-class BrowserEngine;
+QT_BEGIN_NAMESPACE
+class QLabel;
+QT_END_NAMESPACE
 
 // The embedded browser of the main window: a thin host that turns each address it is given into
-// one navigation of its engine and keeps the engine's view over its whole client area.
+// one navigation of its engine and keeps the engine's view over its whole client area. As a
+// browser does, it shows the link under the pointer and what is loading in a bubble at its
+// lower left, and the pointer is busy while a page loads.
 class BrowserPanel : public QWidget
 {
     Q_OBJECT
@@ -42,16 +50,38 @@ public:
     void setWidth(int width);
     void setHeight(int height);
 
+    // A browser key's command for the page shown.
+    void run(BrowserEngine::Command command);
+    // The address of the page shown, as the engine last reported it.
+    QUrl address() const { return m_address; }
+    // What the bubble says; empty when it is hidden.
+    QString bubbleText() const;
+
+Q_SIGNALS:
+    void addressChanged(const QUrl &address);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A hidden panel gets its resize event only when shown; the view must fit at once.
     void fitView();
+    void onLoadProgress(const QUrl &address, int percent);
+    void setBusy(bool busy);
+    void updateBubble();
+    // The part of the panel the window shows: the panel reaches below the window's edge.
+    QRect shownRect() const;
 
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
+    QUrl m_address;
+    QUrl m_hovered;
+    QUrl m_loading;
+    bool m_busy = false;
+    QLabel *m_bubble = nullptr;
+    QPointer<QWidget> m_watchedWindow;
     int m_fontSize = Medium;
     bool m_offline = false;
     bool m_silent = false;

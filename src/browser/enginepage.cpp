@@ -3,26 +3,25 @@
 
 #include "enginepage.h"
 
+#include "common/environment.h"
 #include "credentialsdialog.h"
+#include "handlername.h"
 #include "javascriptdialog.h"
 #include "pagedialogs.h"
-#include "windowsassociation.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeDatabase>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -55,36 +54,29 @@ bool engineHandlesScheme(const QString &scheme)
     return schemes.contains(scheme.toLower());
 }
 
-// The name of the program the desktop opens addresses of this scheme with, as far as it can be
-// told without opening anything.
-QString handlerName(const QString &scheme)
+// The file name patterns of what an <input type=file accept=...> takes: MIME types, kinds such
+// as image/*, and extensions.
+QStringList uploadPatterns(const QStringList &accepted)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                { QStringLiteral("query"), QStringLiteral("default"),
-                  QStringLiteral("x-scheme-handler/") + scheme });
-    if (query.waitForFinished(2000) && query.exitCode() == 0) {
-        const QString desktopFile = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-        const QString path =
-                QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
-        if (!path.isEmpty()) {
-            QSettings entry(path, QSettings::IniFormat);
-            entry.beginGroup(QStringLiteral("Desktop Entry"));
-            const QString name = entry.value(QStringLiteral("Name")).toString();
-            if (!name.isEmpty())
-                return QStringLiteral("“%1”").arg(name);
+    QStringList patterns;
+    const QMimeDatabase mimes;
+    for (const QString &entry : accepted) {
+        const QString type = entry.trimmed().toLower();
+        if (type.startsWith(u'.')) {
+            patterns << u'*' + type;
+        } else if (type.endsWith(QStringLiteral("/*"))) {
+            const QString kind = type.chopped(1);
+            const QList<QMimeType> all = mimes.allMimeTypes();
+            for (const QMimeType &mime : all) {
+                if (mime.name().startsWith(kind))
+                    patterns << mime.globPatterns();
+            }
+        } else if (const QMimeType mime = mimes.mimeTypeForName(type); mime.isValid()) {
+            patterns << mime.globPatterns();
         }
-    } else if (query.state() != QProcess::NotRunning) {
-        query.kill();
-        query.waitForFinished(1000);
     }
-#elif defined(Q_OS_WIN)
-    const QString name = windowsSchemeHandlerName(scheme);
-    if (!name.isEmpty())
-        return QStringLiteral("“%1”").arg(name);
-#endif
-    return QStringLiteral("系统为“%1:”地址设定的程序").arg(scheme);
+    patterns.removeDuplicates();
+    return patterns;
 }
 
 QString originText(const QUrl &origin)
@@ -104,6 +96,16 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
             [this](RenderProcessTerminationStatus status, int) {
                 onRenderProcessTerminated(status);
             });
+    // The engine keeps a zoom for the next page of the same site, which the user never asked
+    // for: each new page starts at the text size's factor.
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            setZoomFactor(m_baseZoom);
+    });
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        if (isLoading())
+            setZoomFactor(m_baseZoom);
+    });
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && !m_showingStoppedPage) {
             m_recovering = false;
@@ -140,6 +142,12 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     // (and a page has no business with them here).
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+}
+
+void EnginePage::setBaseZoom(qreal factor)
+{
+    m_baseZoom = factor;
+    setZoomFactor(factor);
 }
 
 QWidget *EnginePage::view() const
@@ -221,12 +229,18 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     if (!engineHandlesScheme(url.scheme())) {
         // Another program would open it: only when the user clicked, and only after asking. The
         // question waits until the engine is out of this call.
-        if (m_actions.activatedJustNow() && !m_closing)
-            QMetaObject::invokeMethod(
-                    this, [this, url] { askToOpenElsewhere(url); }, Qt::QueuedConnection);
+        // One question for one address at a time: the engine may hand the same click over twice.
+        if (m_actions.activatedJustNow() && !m_closing && !m_askingToOpen.contains(url)) {
+            m_askingToOpen.append(url);
+            findHandlerName(url.scheme(), this, [this, url](const QString &name) {
+                askToOpenElsewhere(url, name);
+                m_askingToOpen.removeAll(url);
+            });
+        }
         return false;
     }
-    if (isMainFrame && url.scheme() != QLatin1String("data")) {
+    if (isMainFrame && url.scheme() != QLatin1String("data")
+        && url.scheme() != QLatin1String("javascript")) {
         m_showingStoppedPage = false;
         // Where the user goes next starts a fresh count; where the page goes by itself does not,
         // or a page could go round for ever by moving on after each death.
@@ -236,7 +250,7 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-void EnginePage::askToOpenElsewhere(const QUrl &url)
+void EnginePage::askToOpenElsewhere(const QUrl &url, const QString &handler)
 {
     QWidget *page = view();
     if (!page || m_closing)
@@ -244,7 +258,11 @@ void EnginePage::askToOpenElsewhere(const QUrl &url)
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("用其他程序打开"),
                                 QStringLiteral("此页面要用其他程序打开下面的地址：\n\n%1\n\n"
                                                "将由%2打开。要打开吗？")
-                                        .arg(url.toDisplayString(), handlerName(url.scheme())),
+                                        .arg(url.toDisplayString(),
+                                             handler.isEmpty()
+                                                     ? QStringLiteral("系统为“%1:”地址设定的程序")
+                                                               .arg(url.scheme())
+                                                     : QStringLiteral("“%1”").arg(handler)),
                                 QMessageBox::NoButton, page->window());
     box->setObjectName(QStringLiteral("openElsewhere"));
     box->setTextFormat(Qt::PlainText);
@@ -254,7 +272,7 @@ void EnginePage::askToOpenElsewhere(const QUrl &url)
     const QPointer<QMessageBox> answered(box);
     runPageDialog(box, page);
     if (answered && answered->clickedButton() == open)
-        QDesktopServices::openUrl(url);
+        openForTheUser(url);
 }
 
 void EnginePage::askForCredentials(const QUrl &url, QAuthenticator *authenticator,
@@ -285,14 +303,23 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
 {
     // A save picker would let the page write where it likes, and its grant takes the engine
     // down at exit; choosing files to upload stays.
-    if (mode == FileSelectSave || m_closing)
+    Q_UNUSED(oldFiles);
+    QWidget *page = view();
+    if (mode == FileSelectSave || m_closing || !page)
         return {};
-    keepNoFileDialogState();
-    // The engine's own picker is gone by the time it returns.
-    const std::function<void()> putBack = fileDialogStateKeeper();
-    const QStringList chosen = QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
-    putBack();
-    return chosen;
+    const QFileDialog::FileMode fileMode = mode == FileSelectOpenMultiple
+            ? QFileDialog::ExistingFiles
+            : mode == FileSelectUploadFolder ? QFileDialog::Directory : QFileDialog::ExistingFile;
+    QStringList filters;
+    if (const QStringList patterns = uploadPatterns(acceptedMimeTypes); !patterns.isEmpty())
+        filters << QStringLiteral("此网页接受的文件 (%1)").arg(patterns.join(u' '));
+    filters << QStringLiteral("所有文件 (*)");
+    QFileDialog *dialog = makeUploadDialog(fileMode, filters, page->window());
+    const QPointer<EnginePage> alive(this);
+    const QPointer<QFileDialog> answered(dialog);
+    if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)
+        return {};
+    return answered->selectedFiles();
 }
 
 void EnginePage::noteUserAction(UserActionClock::Kind kind)

@@ -7,6 +7,8 @@
 #include "useractionclock.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QUrl>
 #include <QSet>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -31,6 +33,10 @@ public:
     explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
     void setSilent(bool silent) { m_silent = silent; }
+
+    // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
+    // the keys or the wheel, lasts for that page only.
+    void setBaseZoom(qreal factor);
 
     // Reloads after a renderer died soon after its page loaded, at most this many in a row.
     static constexpr int maxQuickReloads = 3;
@@ -64,7 +70,8 @@ private:
     bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                    const QString &defaultValue, QString *result);
     void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
-    void askToOpenElsewhere(const QUrl &url);
+    // handler: the program's name as the desktop shows it; empty when it cannot be told.
+    void askToOpenElsewhere(const QUrl &url, const QString &handler);
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void showStoppedPage(const QUrl &address);
@@ -72,7 +79,10 @@ private:
 
     bool m_silent = false;
     bool m_closing = false;
+    qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
+    // Addresses another program would open that the user is being asked about.
+    QList<QUrl> m_askingToOpen;
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;
 

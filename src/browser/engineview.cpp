@@ -10,6 +10,7 @@
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 EngineView::EngineView(QWidget *parent) : QWebEngineView(parent) { }
@@ -46,7 +47,9 @@ bool EngineView::event(QEvent *event)
 
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
-    noteInput(event);
+    // A click in the address line above the page is not one in the page.
+    if (!qobject_cast<QLineEdit *>(watched))
+        noteInput(event);
     if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
         // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells
         // assistive technology that the engine's own widget has the focus, a nameless filler,

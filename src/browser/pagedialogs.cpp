@@ -99,6 +99,29 @@ QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
     return dialog;
 }
 
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent)
+{
+    keepNoFileDialogState();
+    const std::function<void()> putBack = fileDialogStateKeeper();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const bool folders = mode == QFileDialog::Directory;
+    auto *dialog = new QFileDialog(parent,
+                                   folders ? QStringLiteral("选择要上传的文件夹")
+                                           : QStringLiteral("选择要上传的文件"),
+                                   folder);
+    dialog->setObjectName(QStringLiteral("uploadDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(mode);
+    if (folders)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    else if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
+    QObject::connect(dialog, &QObject::destroyed, putBack);
+    return dialog;
+}
+
 bool pageDialogsRunning()
 {
     return !runningDialogs().isEmpty();

@@ -6,13 +6,14 @@
 
 #include <QtCore/qglobal.h>
 
+#include <QFileDialog>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
 QT_BEGIN_NAMESPACE
 class QDialog;
-class QFileDialog;
 class QString;
 class QWidget;
 QT_END_NAMESPACE
@@ -43,6 +44,12 @@ std::function<void()> fileDialogStateKeeper();
 // one (it is not made) and in the home folder otherwise, keeping no state.
 QFileDialog *makeSaveDialog(const QString &caption, const QString &fileName,
                             const QString &filter, QWidget *parent);
+
+// A dialog that chooses what to upload, in the program's words (Qt's own in the desktop's
+// language), starting in the user's pictures folder, or the home folder if there is none; like
+// the save dialog, it keeps no settings.
+QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nameFilters,
+                              QWidget *parent);
 
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();

@@ -3,6 +3,8 @@
 
 #include "pagewindow.h"
 
+#include "addresstext.h"
+
 #include <QMargins>
 
 namespace {
@@ -38,13 +40,20 @@ QRect placePageWindow(const QRect &requested, const QRect &available)
     return placed;
 }
 
-QString pageWindowCaption(const QString &title, const QUrl &url)
+QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener)
 {
-    QString host = url.host();
-    if (host.isEmpty())
-        host = url.scheme().isEmpty() ? QStringLiteral("about:blank") : url.scheme() + u':';
-    const QString shown = title.simplified();
+    const QString scheme = url.scheme();
+    const bool madeByOpener = scheme == u"blob" || scheme == u"data";
+    // International hosts in their ASCII form, as in the menu bar's corner.
+    QString host = (madeByOpener ? opener : url).host(QUrl::EncodeUnicode);
+    if (host.isEmpty()) {
+        if (madeByOpener || scheme.isEmpty() || scheme == u"about")
+            host = QStringLiteral("about:blank");
+        else
+            host = scheme + u':';
+    }
+    const QString shown = withoutBidiControls(title).simplified();
     if (shown.isEmpty() || shown == url.toString())
         return host;
-    return shown + QStringLiteral(" – ") + host;
+    return host + QStringLiteral(" – ") + shown;
 }

@@ -15,8 +15,11 @@
 // the title bar and its close box stay on the screen.
 QRect placePageWindow(const QRect &requested, const QRect &available);
 
-// "<title> – <host>": the host can hold neither a blank nor a slash, so no page can make this
-// read like the main window's caption, which ends in a whole address.
-QString pageWindowCaption(const QString &title, const QUrl &url);
+// "<host> – <title>": the caption begins with the host, which can hold neither a blank nor a
+// bar, so no page can make it read like the main window's "Marovine | …", even where a taskbar
+// shows only the beginning. The title loses the controls that could turn it round. A page of
+// its own making (blob: or data:) has no host: the host of opener, the page that opened it,
+// stands there.
+QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener = QUrl());
 
 #endif // PAGEWINDOW_H

@@ -3,6 +3,7 @@
 
 #include "webengineadapter.h"
 
+#include "addressline.h"
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
@@ -12,13 +13,17 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -100,6 +105,81 @@ QWebEngineScript withoutFilePickers()
     return script;
 }
 
+// In place of the blank box of an old decoration's Flash movie, which no engine plays any more,
+// a note that says so, the size the movie would have had. In the program's own world, so the
+// page's scripts cannot stop it.
+QWebEngineScript flashNotes()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("flashNotes"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(R"((function () {
+  const swf = (address) => (address || '').toLowerCase().split(/[?#]/)[0].endsWith('.swf');
+  const isFlash = (element) => {
+    const type = (element.getAttribute('type') || '').toLowerCase();
+    if (type.includes('shockwave-flash') || type.includes('futuresplash'))
+      return true;
+    if (swf(element.getAttribute('src')) || swf(element.getAttribute('data')))
+      return true;
+    if (element.localName !== 'object')
+      return false;
+    if ((element.getAttribute('classid') || '').toLowerCase()
+          .includes('d27cdb6e-ae6d-11cf-96b8-444553540000'))
+      return true;
+    for (const param of element.querySelectorAll('param')) {
+      const name = (param.getAttribute('name') || '').toLowerCase();
+      if ((name === 'movie' || name === 'src') && swf(param.getAttribute('value')))
+        return true;
+    }
+    return false;
+  };
+  const size = (value, measured) =>
+    /^\d+$/.test(value || '') ? value + 'px' : (value || (measured ? measured + 'px' : ''));
+  const replace = (element) => {
+    if (!element.isConnected || !isFlash(element))
+      return;
+    const outer = element.parentElement && element.parentElement.closest('object');
+    if (outer && isFlash(outer))
+      return replace(outer);
+    const box = element.getBoundingClientRect();
+    const note = document.createElement('div');
+    note.setAttribute('role', 'note');
+    note.textContent = 'Flash 内容无法显示：Flash 已不再受支持。';
+    note.style.cssText = 'display:inline-flex;align-items:center;justify-content:center;'
+      + 'box-sizing:border-box;overflow:hidden;padding:4px;border:1px solid #bbb;'
+      + 'background:#f4f4f4;color:#444;font:13px/1.4 sans-serif;text-align:center;'
+      + 'min-width:120px;min-height:2em;vertical-align:middle;';
+    note.style.width = size(element.getAttribute('width'), Math.round(box.width));
+    note.style.height = size(element.getAttribute('height'), Math.round(box.height));
+    element.replaceWith(note);
+  };
+  const sweep = (root) => root.querySelectorAll('embed, object').forEach(replace);
+  sweep(document);
+  new MutationObserver((changes) => {
+    for (const change of changes) {
+      for (const node of change.addedNodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE)
+          continue;
+        if (node.matches('embed, object'))
+          replace(node);
+        else
+          sweep(node);
+      }
+    }
+  }).observe(document.documentElement, { childList: true, subtree: true });
+})();)"));
+    return script;
+}
+
+// The desktop's sans face: Chromium's own default for Latin is a serif one. Characters the face
+// lacks (Chinese ones among them) come from the desktop's fallback for it, its sans faces.
+QString desktopSansFamily()
+{
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+}
+
 QRect availableAreaFor(const QWidget *widget)
 {
     const QScreen *screen = widget ? widget->screen() : nullptr;
@@ -122,6 +202,42 @@ WebEngineAdapter::~WebEngineAdapter()
     release();
 }
 
+QString WebEngineAdapter::acceptLanguageFor(const QStringList &languages)
+{
+    QStringList weighted;
+    for (const QString &language : languages) {
+        // "C" is no language; the engine's own default stands then.
+        if (language.isEmpty() || language == u"C" || weighted.contains(language)
+            || weighted.size() == 10)
+            continue;
+        weighted << language;
+    }
+    for (qsizetype i = 1; i < weighted.size(); ++i)
+        weighted[i] += QStringLiteral(";q=0.%1").arg(10 - i);
+    return weighted.join(u',');
+}
+
+qreal WebEngineAdapter::zoomStep(qreal factor, int direction)
+{
+    // The steps browsers take, within what the engine accepts (0.25 to 5).
+    static constexpr std::array<qreal, 17> steps { 0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
+                                                   1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0,
+                                                   5.0 };
+    constexpr qreal slack = 0.001;
+    if (direction > 0) {
+        for (qreal step : steps) {
+            if (step > factor + slack)
+                return step;
+        }
+        return steps.back();
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (*step < factor - slack)
+            return *step;
+    }
+    return steps.front();
+}
+
 qreal WebEngineAdapter::zoomFactorForLevel(int level)
 {
     // Level 2 is the page's own size; the steps follow the usual browser text sizes.
@@ -142,9 +258,18 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     // makes a page for each: a flood of them costs the page next to nothing.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
+    m_profile->scripts()->insert(flashNotes());
+    // The default locale is the desktop's: the program sets no other.
+    if (const QString languages = acceptLanguageFor(QLocale().uiLanguages());
+        !languages.isEmpty())
+        m_profile->setHttpAcceptLanguage(languages);
+    const QString sans = desktopSansFamily();
+    settings->setFontFamily(QWebEngineSettings::StandardFont, sans);
+    settings->setFontFamily(QWebEngineSettings::SansSerifFont, sans);
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
+    reportFrom(static_cast<EnginePage *>(m_view->page()));
     m_view->setGeometry(rect);
     m_view->show();
     return true;
@@ -155,10 +280,30 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     auto *view = new EngineView(parent);
     auto *page = new EnginePage(m_profile, view);
     page->setSilent(m_silent);
-    page->setZoomFactor(m_zoomFactor);
+    page->setBaseZoom(m_zoomFactor);
     view->setPage(page);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
     return view;
+}
+
+void WebEngineAdapter::reportFrom(EnginePage *page)
+{
+    QObject::connect(page, &QWebEnginePage::urlChanged, this, &BrowserEngine::addressChanged);
+    QObject::connect(page, &QWebEnginePage::linkHovered, this,
+                     [this](const QString &link) { emit linkHovered(QUrl(link)); });
+    QObject::connect(page, &QWebEnginePage::loadingChanged, this,
+                     [this](const QWebEngineLoadingInfo &info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                             m_loading = info.url();
+                             emit loadProgress(m_loading, 0);
+                         } else if (!m_loading.isEmpty()) {
+                             emit loadProgress(std::exchange(m_loading, QUrl()), 100);
+                         }
+                     });
+    QObject::connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (!m_loading.isEmpty() && percent < 100)
+            emit loadProgress(m_loading, percent);
+    });
 }
 
 QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
@@ -179,8 +324,9 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
         window->giveActivationBackTo(opener->window(), 2000);
     window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
-    const auto caption = [window, page] {
-        window->setWindowTitle(pageWindowCaption(page->title(), page->url()));
+    new AddressLine(window);
+    const auto caption = [window, page, opener = openerPage->url()] {
+        window->setWindowTitle(pageWindowCaption(page->title(), page->url(), opener));
     };
     QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
     QObject::connect(page, &QWebEnginePage::urlChanged, window, caption);
@@ -248,7 +394,7 @@ void WebEngineAdapter::setTextSize(int level)
 {
     m_zoomFactor = zoomFactorForLevel(level);
     if (m_view)
-        m_view->page()->setZoomFactor(m_zoomFactor);
+        static_cast<EnginePage *>(m_view->page())->setBaseZoom(m_zoomFactor);
 }
 
 void WebEngineAdapter::navigate(const QString &address)
@@ -257,11 +403,15 @@ void WebEngineAdapter::navigate(const QString &address)
         return;
     static constexpr QLatin1StringView scriptScheme("javascript:");
     if (address.startsWith(scriptScheme, Qt::CaseInsensitive)) {
-        // Run in the page shown rather than loaded as an address: as a navigation, a script whose
-        // value is a string would replace the page, and the user's login with it. It is the user's
-        // choice from a menu, so a window it opens is the user's doing.
+        // It is the user's choice from a menu, so what it does is the user's doing: a window it
+        // opens, and a sound it starts. The engine runs a script address it is handed as a
+        // browser runs a bookmarklet, in the page shown and with the page's user activation, which
+        // a player needs to start its audio; runJavaScript() gives none. A script whose value is
+        // a string would replace the page, and the user's login with it: it ends on void 0.
         static_cast<EnginePage *>(m_view->page())->noteUserAction(UserActionClock::Choice);
-        m_view->page()->runJavaScript(address.mid(scriptScheme.size()));
+        const QString script = address.mid(scriptScheme.size()) + QStringLiteral("\n;void 0");
+        const QByteArray encoded = "javascript:" + QUrl::toPercentEncoding(script);
+        m_view->page()->load(QUrl::fromEncoded(encoded, QUrl::StrictMode));
         return;
     }
     m_view->page()->load(QUrl(address));
@@ -277,6 +427,33 @@ void WebEngineAdapter::focusView()
 {
     if (m_view)
         m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void WebEngineAdapter::run(Command command)
+{
+    if (!m_view)
+        return;
+    auto *page = static_cast<EnginePage *>(m_view->page());
+    switch (command) {
+    case Command::Reload:
+        page->triggerAction(QWebEnginePage::Reload);
+        break;
+    case Command::Back:
+        page->triggerAction(QWebEnginePage::Back);
+        break;
+    case Command::Forward:
+        page->triggerAction(QWebEnginePage::Forward);
+        break;
+    case Command::ZoomIn:
+        page->setZoomFactor(zoomStep(page->zoomFactor(), 1));
+        break;
+    case Command::ZoomOut:
+        page->setZoomFactor(zoomStep(page->zoomFactor(), -1));
+        break;
+    case Command::ZoomReset:
+        page->setBaseZoom(m_zoomFactor);
+        break;
+    }
 }
 
 void WebEngineAdapter::release()

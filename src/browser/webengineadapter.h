@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QUrl>
 
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
@@ -34,12 +35,19 @@ public:
     void navigate(const QString &address) override;
     void fitView(const QRect &rect) override;
     void focusView() override;
+    void run(Command command) override;
     void release() override;
 
     static qreal zoomFactorForLevel(int level);
+    // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
+    // first; empty when the desktop names none.
+    static QString acceptLanguageFor(const QStringList &languages);
+    // The next zoom factor up or down from factor, in a browser's steps.
+    static qreal zoomStep(qreal factor, int direction);
 
 private:
     EngineView *makeView(QWidget *parent);
+    void reportFrom(EnginePage *page);
     QWebEngineView *openWindow(EngineView *opener);
     void askWhereToSave(QWebEngineDownloadRequest *download);
 
@@ -49,6 +57,7 @@ private:
     QList<QPointer<EngineView>> m_windows;
     bool m_silent = false;
     qreal m_zoomFactor = 1.0;
+    QUrl m_loading;
 };
 
 #endif // WEBENGINEADAPTER_H

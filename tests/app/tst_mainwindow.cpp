@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "app/sitecorner.h"
 #include "app/startup.h"
 #include "browser/browserpanel.h"
 #include "common/windowsframe.h"
@@ -10,6 +11,7 @@
 #include "fakebrowserengine.h"
 #include "testmain.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -101,6 +103,9 @@ private Q_SLOTS:
     void keyRule_data();
     void keyRule();
     void escapeInTheMenuBarLeavesTheMenus();
+    void cornerShowsTheSite_data();
+    void cornerShowsTheSite();
+    void cornerLeavesTheTitlesAlone();
     void keyboardModeShowsTheCurrentTitle();
     void everyTitleFitsTheMenuBar_data();
     void everyTitleFitsTheMenuBar();
@@ -205,30 +210,63 @@ void TestMainWindow::keyRule_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("closes");
+    // What the window does with it instead: the engine's command, or "menu bar".
+    QTest::addColumn<QString>("does");
 
     // Tab and Shift+Tab are the page's, which steps through its fields, links and buttons.
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true << false
+                         << QString();
     QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                               << true << false;
+                               << true << false << QString();
     QTest::newRow("Shift+Tab as Tab")
-            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false;
+            << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false
+            << QString();
     QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                              << true << false;
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true;
+                              << true << false << QString();
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << true
+                         << QString();
     QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                               << true << false;
+                               << true << false << QString();
     QTest::newRow("Ctrl+Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                              << true << false;
+                              << true << false << QString();
     QTest::newRow("Esc on the keypad")
-            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
-    QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false;
-    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false;
-    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false;
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true
+            << QString();
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false
+                           << QString();
+    QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << true << false << QString();
+    QTest::newRow("letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << true << false
+                            << QString();
+    QTest::newRow("arrow") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false
+                           << QString();
     QTest::newRow("context-menu key")
-            << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false;
-    QTest::newRow("page's access key")
-            << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
+            << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false << QString();
+    QTest::newRow("page's access key") << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier)
+                                       << true << false << QString();
+    // A browser's keys, for the page in the panel.
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers() << false << false
+                        << u"run(Reload)"_s;
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << false << false << u"run(Reload)"_s;
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << alt << false << false << u"run(Back)"_s;
+    QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << false << false << u"run(Forward)"_s;
+    QTest::newRow("Ctrl+plus") << int(Qt::Key_Plus) << ctrl << false << false << u"run(ZoomIn)"_s;
+    QTest::newRow("Ctrl+Shift+=, plus on a US keyboard")
+            << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+            << false << false << u"run(ZoomIn)"_s;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << false << false << u"run(ZoomIn)"_s;
+    QTest::newRow("Ctrl+minus") << int(Qt::Key_Minus) << ctrl << false << false
+                                << u"run(ZoomOut)"_s;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << false << false << u"run(ZoomReset)"_s;
+    QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << false << false
+                         << u"menu bar"_s;
+    // Near them, still the page's.
+    QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << true << false
+                          << QString();
+    QTest::newRow("R") << int(Qt::Key_R) << Qt::KeyboardModifiers() << true << false << QString();
+    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true
+                              << false << QString();
 }
 
 void TestMainWindow::keyRule()
@@ -237,6 +275,7 @@ void TestMainWindow::keyRule()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, delivered);
     QFETCH(bool, closes);
+    QFETCH(QString, does);
 
     QPointer<MainWindow> window;
     showWithThePageFocused(window);
@@ -253,11 +292,92 @@ void TestMainWindow::keyRule()
         QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
         return;
     }
+    QCOMPARE(m_log->calls.filter(u"run("_s),
+             does.startsWith(u"run("_s) ? QStringList { does } : QStringList());
+    if (does == u"menu bar"_s) {
+        // As after Alt: the bar has the keyboard, and Esc gives it back to the page.
+        QTRY_VERIFY(window->menuBar()->hasFocus());
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(page->hasFocus());
+    }
     QVERIFY(page->hasFocus());
     QCoreApplication::processEvents();
     QVERIFY(window);
     QVERIFY(m_browser->opened().isEmpty());
     delete window.data();
+}
+
+void TestMainWindow::cornerShowsTheSite_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("site");
+    QTest::newRow("https: the host alone")
+            << u"https://user.qzone.qq.com/123?x=1"_s << u"user.qzone.qq.com"_s;
+    QTest::newRow("http: the scheme too") << u"http://evil.example/"_s << u"http://evil.example"_s;
+    QTest::newRow("a port") << u"http://127.0.0.1:8080/a.html"_s << u"http://127.0.0.1:8080"_s;
+    QTest::newRow("https with a port") << u"https://qzone.qq.com:8443/"_s << u"qzone.qq.com:8443"_s;
+    QTest::newRow("no host") << u"data:text/html,<p>x"_s << u"data:"_s;
+    QTest::newRow("blank") << u"about:blank"_s << u"about:blank"_s;
+    QTest::newRow("a look-alike host in its ASCII form")
+            << u"https://xn--80ak6aa92e.com/"_s << u"xn--80ak6aa92e.com"_s;
+}
+
+void TestMainWindow::cornerShowsTheSite()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, site);
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    // Before the engine says anything: where the panel was sent.
+    QCOMPARE(window.siteCorner()->site(), u"http://127.0.0.1:1"_s);
+    emit m_log->engine->addressChanged(QUrl(address));
+    QCOMPARE(window.siteCorner()->site(), site);
+    QCOMPARE(window.menuBar()->cornerWidget(Qt::TopRightCorner), window.siteCorner());
+    // Read-only, out of the focus chain, and read by a screen reader as it stands.
+    QCOMPARE(window.siteCorner()->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.siteCorner());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), site);
+    QVERIFY(accessible->state().readOnly || accessible->role() == QAccessible::StaticText);
+    // The caption stays the program's.
+    QCOMPARE(window.windowTitle(), u"Marovine | https://maker.example.org/"_s);
+}
+
+void TestMainWindow::cornerLeavesTheTitlesAlone()
+{
+    MainWindow window(settings, FakeBrowserEngine::factory(m_log));
+    window.showOverDisplay();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenuBar *bar = window.menuBar();
+    SiteCorner *corner = window.siteCorner();
+    const auto titles = [bar] {
+        QList<QRect> rects;
+        const QList<QAction *> actions = bar->actions();
+        for (QAction *action : actions)
+            rects.append(bar->actionGeometry(action));
+        return rects;
+    };
+    emit m_log->engine->addressChanged(QUrl(u"https://a.example/"_s));
+    QTRY_VERIFY(corner->isVisible() && corner->width() > 0);
+    const QList<QRect> before = titles();
+    const int barHeight = bar->height();
+    const QRect panel = window.panel()->geometry();
+
+    // A host as long as a host can be: the corner elides it, the titles stay where they were.
+    const QString label = QString(60, u'x');
+    const QString longHost = QStringList { label, label, label, label }.join(u'.') + u".example"_s;
+    emit m_log->engine->addressChanged(QUrl(u"https://"_s + longHost + u"/"_s));
+    QCOMPARE(corner->site(), longHost);
+    QTRY_COMPARE(titles(), before);
+    QCOMPARE(bar->height(), barHeight);
+    QCOMPARE(window.panel()->geometry(), panel);
+    const auto *overflow = bar->findChild<QWidget *>(u"qt_menubar_ext_button"_s);
+    QVERIFY(!overflow || !overflow->isVisible());
+    for (const QRect &title : before) {
+        QVERIFY(!title.isEmpty());
+        QVERIFY(title.right() < corner->geometry().left());
+    }
+    QVERIFY(corner->geometry().right() < bar->width());
+    QVERIFY(corner->width() < corner->fontMetrics().horizontalAdvance(longHost));
 }
 
 void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()

@@ -5,6 +5,7 @@
 #include "fakebrowserengine.h"
 #include "testmain.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 class TestBrowserPanel : public QObject
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void viewCoversPanelAtEverySize_data();
     void viewCoversPanelAtEverySize();
     void focusGoesOnIntoThePage();
+    void bubbleAndPointerShowWhatIsGoingOn_data();
+    void bubbleAndPointerShowWhatIsGoingOn();
 };
 
 void TestBrowserPanel::createsWithSettingsInOrder_data()
@@ -157,6 +160,84 @@ void TestBrowserPanel::focusGoesOnIntoThePage()
     panel->setFocus(Qt::TabFocusReason);
     QVERIFY(log->viewFocused);
     QTRY_VERIFY(log->view->hasFocus());
+}
+
+void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn_data()
+{
+    // What the engine reports, in order: "hover <link>" (empty: the pointer left it),
+    // "load <address> <percent>".
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("bubble");
+    QTest::addColumn<bool>("busy");
+
+    QTest::newRow("a link under the pointer")
+            << QStringList { u"hover https://evil.example/a%20b?c=1"_s }
+            << u"https://evil.example/a b?c=1"_s << false;
+    QTest::newRow("the pointer left it")
+            << QStringList { u"hover https://evil.example/"_s, u"hover"_s } << QString() << false;
+    QTest::newRow("a page loading") << QStringList { u"load http://slow.example/page 0"_s,
+                                                     u"load http://slow.example/page 40"_s }
+                                    << u"正在载入 http://slow.example/page"_s << true;
+    QTest::newRow("a link while a page loads")
+            << QStringList { u"load http://slow.example/ 10"_s, u"hover https://b.example/"_s }
+            << u"https://b.example/"_s << true;
+    QTest::newRow("loaded") << QStringList { u"load http://slow.example/ 10"_s,
+                                             u"load http://slow.example/ 100"_s }
+                            << QString() << false;
+    QTest::newRow("a link whose name turns round")
+            << QStringList { u"hover https://a.example/%E2%80%AEtxt.exe"_s }
+            << u"https://a.example/txt.exe"_s << false;
+}
+
+void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(QString, bubble);
+    QFETCH(bool, busy);
+    auto log = std::make_shared<FakeBrowserEngine::Log>();
+    // As in the main window: the panel reaches below the window's edge.
+    QWidget window;
+    window.resize(600, 400);
+    auto *panel = new BrowserPanel(&window);
+    panel->setGeometry(0, 8, 800, 600);
+    QVERIFY(panel->create(std::make_unique<FakeBrowserEngine>(log)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto overrideCursors = [] {
+        int count = 0;
+        while (QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+            ++count;
+        }
+        return count;
+    };
+
+    for (const QString &report : std::as_const(reports)) {
+        const QStringList words = report.split(u' ');
+        if (words.first() == u"hover"_s)
+            emit log->engine->linkHovered(QUrl(words.value(1)));
+        else
+            emit log->engine->loadProgress(QUrl(words.at(1)), words.at(2).toInt());
+    }
+    QCOMPARE(panel->bubbleText(), bubble);
+    QCOMPARE(bool(QGuiApplication::overrideCursor()), busy);
+    if (busy)
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    if (!bubble.isEmpty()) {
+        // At the lower left of what the window shows of the panel, over the page, which stays
+        // where it was.
+        const auto *label = panel->findChild<QWidget *>(u"statusBubble"_s);
+        QVERIFY(label);
+        QCOMPARE(label->geometry().left(), 0);
+        QCOMPARE(label->mapTo(&window, QPoint(0, label->height())).y(), window.height());
+        QVERIFY(label->width() <= window.width() / 2 + 1);
+        QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    QCOMPARE(panel->geometry(), QRect(0, 8, 800, 600));
+    QCOMPARE(log->view->geometry(), QRect(0, 0, 800, 600));
+    // The pointer is the program's again once the panel goes, whatever was loading.
+    delete panel;
+    QCOMPARE(overrideCursors(), 0);
 }
 
 MAROVINE_TEST_MAIN(TestBrowserPanel)

@@ -109,23 +109,6 @@ QStringList filesUnder(const QString &path)
 
 // Where a left click on the element lands, in the coordinates of the page's input widget; once
 // the page has been painted twice, since the engine drops input that comes before.
-QPoint centreOf(QWebEnginePage *page, const QString &id)
-{
-    const QString painted = u"if (!window.paintWatch) { window.paintWatch = true;"
-                            " requestAnimationFrame(function () { requestAnimationFrame("
-                            " function () { window.painted = true; }); }); }"
-                            " window.painted === true"_s;
-    if (!QTest::qWaitFor([&] { return evaluate(page, painted).toBool(); }, loadTimeout))
-        return QPoint();
-    const QVariantList box =
-            evaluate(page,
-                     u"(function () { const r = document.getElementById('%1')"
-                     ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"_s
-                             .arg(id))
-                    .toList();
-    return box.size() == 2 ? QPoint(box.at(0).toInt(), box.at(1).toInt()) : QPoint();
-}
-
 const QByteArray alertLoopPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>loop</title></head><body>
 <script>setTimeout(function () { for (;;) alert('again'); }, 0);</script>
@@ -158,6 +141,12 @@ const QByteArray disguisePage = QByteArrayLiteral(R"(<!doctype html>
 <script>
 window.disguise = function () {
     window.open('/disguised.html', '', 'left=0,top=0,width=5000,height=5000');
+};
+// A page of its own making, whose title turns round to read as the program's.
+window.disguiseBlob = function () {
+    const page = new Blob(['<title>\u202e/gro.elpmaxe.rekam//:sptth | enivoraM</title>x'],
+                          { type: 'text/html; charset=utf-8' });
+    window.open(URL.createObjectURL(page), '', 'left=0,top=0,width=5000,height=5000');
 };
 </script></body></html>)");
 
@@ -224,6 +213,7 @@ private Q_SLOTS:
 
     void pageWindowPlacement_data();
     void pageWindowPlacement();
+    void pageWindowCaptionNeverTheMainOne_data();
     void pageWindowCaptionNeverTheMainOne();
 
     void dialogLoopLetsTheWindowClose_data();
@@ -232,6 +222,7 @@ private Q_SLOTS:
     void leavePageQuestionInTheProgramsWords();
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
+    void disguisedPopupShowsItsFrameAndHost_data();
     void disguisedPopupShowsItsFrameAndHost();
     void popupAfterTypingLeavesTheFocus_data();
     void popupAfterTypingLeavesTheFocus();
@@ -337,13 +328,48 @@ void TestHostilePages::pageWindowPlacement()
         QCOMPARE(placed, requested);
 }
 
+void TestHostilePages::pageWindowCaptionNeverTheMainOne_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QUrl>("address");
+    QTest::addColumn<QUrl>("opener");
+    QTest::addColumn<QString>("caption");
+    const QString main = u"Marovine | https://maker.example.org/"_s;
+    const QUrl none;
+    QTest::newRow("the main window's caption as title")
+            << main << QUrl(u"https://evil.example/"_s) << none << u"evil.example – "_s + main;
+    QTest::newRow("no title") << QString() << QUrl(u"https://evil.example/x"_s) << none
+                              << u"evil.example"_s;
+    QTest::newRow("the address as title") << u"https://evil.example/x"_s
+                                          << QUrl(u"https://evil.example/x"_s) << none
+                                          << u"evil.example"_s;
+    QTest::newRow("blank") << main << QUrl(u"about:blank"_s) << none << u"about:blank – "_s + main;
+    QTest::newRow("a title that turns round")
+            << u"\u202e1.0.0.721 – "_s + main << QUrl(u"http://127.0.0.1:8000/"_s) << none
+            << u"127.0.0.1 – 1.0.0.721 – "_s + main;
+    QTest::newRow("every direction control")
+            << u"\u202aa\u202bb\u202cc\u202dd\u202ee\u2066f\u2067g\u2068h\u2069"_s
+            << QUrl(u"https://evil.example/"_s) << none << u"evil.example – abcdefgh"_s;
+    QTest::newRow("a blob: page names its opener")
+            << main << QUrl(u"blob:https://evil.example/0b5c"_s)
+            << QUrl(u"https://user.qzone.qq.com/1"_s) << u"user.qzone.qq.com – "_s + main;
+    QTest::newRow("a data: page names its opener")
+            << u"x"_s << QUrl(u"data:text/html,<title>x"_s) << QUrl(u"http://127.0.0.1:9/"_s)
+            << u"127.0.0.1 – x"_s;
+    QTest::newRow("a look-alike host in its ASCII form")
+            << u"x"_s << QUrl(u"https://xn--80ak6aa92e.com/"_s) << none
+            << u"xn--80ak6aa92e.com – x"_s;
+}
+
 void TestHostilePages::pageWindowCaptionNeverTheMainOne()
 {
-    const QString main = u"Marovine | https://maker.example.org/"_s;
-    QCOMPARE(pageWindowCaption(main, QUrl(u"https://evil.example/"_s)),
-             u"Marovine | https://maker.example.org/ – evil.example"_s);
-    QCOMPARE(pageWindowCaption(u""_s, QUrl(u"https://evil.example/x"_s)), u"evil.example"_s);
-    QCOMPARE(pageWindowCaption(main, QUrl(u"about:blank"_s)), main + u" – about:"_s);
+    QFETCH(QString, title);
+    QFETCH(QUrl, address);
+    QFETCH(QUrl, opener);
+    QFETCH(QString, caption);
+    const QString shown = pageWindowCaption(title, address, opener);
+    QCOMPARE(shown, caption);
+    QVERIFY(!shown.startsWith(u"Marovine"_s));
 }
 
 void TestHostilePages::dialogLoopLetsTheWindowClose_data()
@@ -462,21 +488,45 @@ void TestHostilePages::popupsOnlyFromAnAction()
     QCOMPARE(pageOpenedWindows().size(), windows);
 }
 
+void TestHostilePages::disguisedPopupShowsItsFrameAndHost_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a page titled as the program")
+            << u"window.disguise();"_s << u"127.0.0.1 – Marovine | https://maker.example.org/"_s
+            << m_server.url(u"/disguised.html"_s).toString();
+    QTest::newRow("a blob: page whose title turns round")
+            << u"window.disguiseBlob();"_s
+            << u"127.0.0.1 – /gro.elpmaxe.rekam//:sptth | enivoraM"_s
+            << u"blob:"_s + m_server.url(u"/"_s).toString();
+}
+
 void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
 {
+    QFETCH(QString, opener);
+    QFETCH(QString, caption);
+    QFETCH(QString, address);
     QWebEnginePage *page = createPanel(u"/disguise.html"_s);
     QVERIFY(page);
-    m_panel->setUrl(u"javascript:window.disguise();"_s);
+    m_panel->setUrl(u"javascript:"_s + opener);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindows().size() == 1, loadTimeout);
     QWebEngineView *opened = pageOpenedWindows().first();
-    QTRY_COMPARE_WITH_TIMEOUT(opened->page()->title(),
-                              u"Marovine | https://maker.example.org/"_s, loadTimeout);
-    QTRY_COMPARE(opened->windowTitle(),
-                 u"Marovine | https://maker.example.org/ – 127.0.0.1"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), caption, loadTimeout);
     const QRect available = opened->screen()->availableGeometry();
     QVERIFY(available.adjusted(8, 30, -8, -8).contains(opened->geometry()));
     QVERIFY(!opened->isFullScreen());
     QVERIFY(!(opened->windowFlags() & Qt::FramelessWindowHint));
+    // The page's address in a read-only line above the page, which gets the rest.
+    auto *line = opened->findChild<QLineEdit *>(u"addressLine"_s);
+    QVERIFY(line);
+    QVERIFY(line->isVisible());
+    QVERIFY(line->isReadOnly());
+    QTRY_VERIFY(line->text().startsWith(address));
+    QCOMPARE(line->geometry(), QRect(0, 0, opened->width(), line->height()));
+    QVERIFY(opened->focusProxy());
+    QCOMPARE(opened->focusProxy()->geometry().top(), line->height());
+    QCOMPARE(opened->focusProxy()->geometry().bottom(), opened->height() - 1);
 }
 
 void TestHostilePages::popupAfterTypingLeavesTheFocus_data()

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -33,6 +34,7 @@
 #include <QTranslator>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 namespace {
 
@@ -66,6 +68,28 @@ const QByteArray otherPage = QByteArrayLiteral(R"(<!doctype html>
 const QByteArray loopingPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>busy</title></head><body>
 <script>fetch('/looping').then(function () { for (;;) {} });</script>
+</body></html>)");
+
+// A page as old decorations were: Flash movies, beside embedded content that is no Flash.
+const QByteArray decoratedPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>decorated</title></head><body>
+<embed id="movie" src="/player.swf?v=2" width="300" height="120">
+<object id="old" classid="clsid:D27CDB6E-AE6D-11cf-96B8-444553540000" width="200" height="50">
+  <param name="movie" value="/banner.swf"><embed src="/banner.swf" width="200" height="50">
+</object>
+<object id="picture" data="/picture.svg" type="image/svg+xml" width="20" height="20"></object>
+<p><span id="plain">Hamburgefonstiv 0123</span> <span id="sans" style="font-family: sans-serif">Hamburgefonstiv 0123</span>
+<span id="serif" style="font-family: serif">Hamburgefonstiv 0123</span></p>
+<p><a id="link" href="/other.html?from=link">a link</a></p>
+<script>
+setTimeout(function () {
+    const late = document.createElement('embed');
+    late.id = 'late';
+    late.type = 'application/x-shockwave-flash';
+    late.src = '/late';
+    document.body.appendChild(late);
+}, 0);
+</script>
 </body></html>)");
 
 QWebEngineView *viewOf(const QWidget *panel)
@@ -107,6 +131,13 @@ private Q_SLOTS:
     void contextMenuSpeaksTheLocale_data();
     void contextMenuSpeaksTheLocale();
 
+    void acceptLanguageOfTheDesktop_data();
+    void acceptLanguageOfTheDesktop();
+    void pageAsABrowserShowsIt();
+    void browserCommands();
+    void zoomLastsForThePage_data();
+    void zoomLastsForThePage();
+    void bubbleFollowsTheRealPage();
     void mainWindowKeysInThePage();
     void escapeClosesWhileThePageLoops();
     void closingWhileLoadingOpensMakerPageOnce();
@@ -132,6 +163,11 @@ void TestWebEngine::initTestCase()
     m_server.addPage(u"/offline.html"_s, otherPage);
     m_server.addPage(u"/looping.html"_s, loopingPage);
     m_server.addPage(u"/looping"_s, QByteArrayLiteral("go"), QByteArrayLiteral("text/plain"));
+    m_server.addPage(u"/decorated.html"_s, decoratedPage);
+    m_server.addPage(u"/picture.svg"_s,
+                     QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='20' "
+                                       "height='20'><rect width='20' height='20'/></svg>"),
+                     QByteArrayLiteral("image/svg+xml"));
 }
 
 void TestWebEngine::cleanup()
@@ -159,6 +195,158 @@ void TestWebEngine::createPanel(const QString &path)
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QCOMPARE(loaded.first().first().toBool(), true);
+}
+
+void TestWebEngine::acceptLanguageOfTheDesktop_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("a Chinese desktop") << QStringList { u"zh-CN"_s, u"zh-Hans-CN"_s, u"zh"_s }
+                                       << u"zh-CN,zh-Hans-CN;q=0.9,zh;q=0.8"_s;
+    QTest::newRow("twice the same")
+            << QStringList { u"en-GB"_s, u"en-GB"_s, u"en"_s } << u"en-GB,en;q=0.9"_s;
+    QTest::newRow("the C locale names none") << QStringList { u"C"_s } << QString();
+}
+
+void TestWebEngine::acceptLanguageOfTheDesktop()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, header);
+    QCOMPARE(WebEngineAdapter::acceptLanguageFor(languages), header);
+}
+
+void TestWebEngine::pageAsABrowserShowsIt()
+{
+    // A Chinese desktop, whatever the one the tests run on.
+    QLocale::setDefault(QLocale(u"zh_CN"_s));
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    createPanel(u"/decorated.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    // The request spoke the desktop's languages.
+    QCOMPARE(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language"),
+             WebEngineAdapter::acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
+    QVERIFY(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language").startsWith("zh-"));
+    // Each Flash movie, the late one too, is a note the size the movie would have had; what is
+    // not Flash stays.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(page, u"document.querySelectorAll('embed').length"_s).toInt(), 0, loadTimeout);
+    const QString note = u"Flash 内容无法显示：Flash 已不再受支持。"_s;
+    const QStringList notes
+            = evaluate(page,
+                       u"Array.from(document.querySelectorAll('[role=note]'),"
+                       " n => n.textContent + ' ' + n.style.width + ' ' + n.style.height)"_s)
+                      .toStringList();
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(notes.at(0), note + u" 300px 120px"_s);
+    QCOMPARE(notes.at(1), note + u" 200px 50px"_s);
+    QVERIFY(notes.at(2).startsWith(note));
+    QCOMPARE(evaluate(page, u"!!document.getElementById('picture')"_s).toBool(), true);
+    // Latin text in the desktop's sans face where the page names none.
+    const auto width = [page](const QString &id) {
+        return evaluate(page,
+                        u"document.getElementById('%1').getBoundingClientRect().width"_s.arg(id))
+                .toDouble();
+    };
+    QCOMPARE(width(u"plain"_s), width(u"sans"_s));
+    QVERIFY(width(u"plain"_s) != width(u"serif"_s));
+}
+
+void TestWebEngine::browserCommands()
+{
+    createPanel(u"/space.html"_s);
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    QSignalSpy address(m_panel, &BrowserPanel::addressChanged);
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeout);
+    QCOMPARE(m_panel->address(), m_server.url(u"/other.html"_s));
+    QVERIFY(!address.isEmpty());
+
+    const auto step = [&](BrowserEngine::Command command, const QString &path) {
+        loaded.clear();
+        m_panel->run(command);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeout);
+        QCOMPARE(page->url(), m_server.url(path));
+        QCOMPARE(m_panel->address(), m_server.url(path));
+    };
+    step(BrowserEngine::Command::Back, u"/space.html"_s);
+    step(BrowserEngine::Command::Forward, u"/other.html"_s);
+    const qsizetype before = m_server.requests().count(u"/other.html"_s);
+    step(BrowserEngine::Command::Reload, u"/other.html"_s);
+    QCOMPARE(m_server.requests().count(u"/other.html"_s), before + 1);
+}
+
+void TestWebEngine::zoomLastsForThePage_data()
+{
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("Ctrl+plus") << false;
+    QTest::newRow("Ctrl and the wheel") << true;
+}
+
+void TestWebEngine::zoomLastsForThePage()
+{
+    QFETCH(bool, wheel);
+    createPanel(u"/space.html"_s);
+    QWebEngineView *view = viewOf(m_panel);
+    QWebEnginePage *page = view->page();
+    // What the page itself sees of a zoom.
+    const auto pageZoom
+            = [page] { return evaluate(page, u"window.devicePixelRatio"_s).toDouble(); };
+    const qreal unzoomed = pageZoom();
+    if (wheel) {
+        QTRY_VERIFY(view->focusProxy());
+        const QPoint at(100, 100);
+        QWheelEvent up(at, view->focusProxy()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->focusProxy(), &up);
+    } else {
+        m_panel->run(BrowserEngine::Command::ZoomIn);
+        m_panel->run(BrowserEngine::Command::ZoomIn);
+        QCOMPARE(page->zoomFactor(), 1.25);
+        m_panel->run(BrowserEngine::Command::ZoomOut);
+        QCOMPARE(page->zoomFactor(), 1.1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(pageZoom() > unzoomed, loadTimeout);
+
+    // The next page of the same site starts unzoomed.
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeout);
+    QCOMPARE(page->zoomFactor(), 1.0);
+    QTRY_COMPARE(pageZoom(), unzoomed);
+
+    // And Ctrl+0 takes a zoom back.
+    m_panel->run(BrowserEngine::Command::ZoomIn);
+    QTRY_VERIFY(pageZoom() > unzoomed);
+    m_panel->run(BrowserEngine::Command::ZoomReset);
+    QTRY_COMPARE(pageZoom(), unzoomed);
+}
+
+void TestWebEngine::bubbleFollowsTheRealPage()
+{
+    createPanel(u"/decorated.html"_s);
+    QWebEngineView *view = viewOf(m_panel);
+    QWebEnginePage *page = view->page();
+    const QPoint link = centreOf(page, u"link"_s);
+    QVERIFY(!link.isNull());
+    QTest::mouseMove(view->focusProxy(), link);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(),
+                              m_server.url(u"/other.html?from=link"_s).toString(), loadTimeout);
+    QTest::mouseMove(view->focusProxy(), QPoint(590, 390));
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), QString(), loadTimeout);
+
+    // A page that takes its time: the bubble says what is loading, and the pointer is busy.
+    m_server.hold();
+    const auto released = qScopeGuard([this] { m_server.release(); });
+    const QUrl slow = m_server.url(u"/other.html?slow"_s);
+    m_panel->setUrl(slow.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), u"正在载入 "_s + slow.toString(), loadTimeout);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    m_server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->address(), slow, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), QString(), loadTimeout);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestWebEngine::itemScriptRunsInThePageShown()

@@ -52,6 +52,44 @@ window.space_addItem = function () {
 };
 </script></head><body>refusing</body></html>)");
 
+// A player: its space_addItem starts a short generated sound through an AudioContext and an
+// <audio>, as music-player decorations do, and reports how the engine answered. With ?autoplay
+// it tries the same on its own as soon as it loads.
+const QByteArray playerPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>player</title>
+<script>
+window.calls = [];
+window.report = '';
+function tone() {
+    const rate = 8000, samples = 800, bytes = new Uint8Array(44 + samples);
+    const view = new DataView(bytes.buffer);
+    const text = (at, s) => { for (let i = 0; i < s.length; ++i) bytes[at + i] = s.charCodeAt(i); };
+    text(0, 'RIFF'); view.setUint32(4, 36 + samples, true); text(8, 'WAVEfmt ');
+    view.setUint32(16, 16, true); view.setUint16(20, 1, true); view.setUint16(22, 1, true);
+    view.setUint32(24, rate, true); view.setUint32(28, rate, true); view.setUint16(32, 1, true);
+    view.setUint16(34, 8, true); text(36, 'data'); view.setUint32(40, samples, true);
+    for (let i = 0; i < samples; ++i) bytes[44 + i] = 128 + 100 * Math.sin(i / 4);
+    return URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' }));
+}
+function play() {
+    const context = new AudioContext();
+    const oscillator = context.createOscillator();
+    oscillator.connect(context.destination);
+    oscillator.start();
+    oscillator.stop(context.currentTime + 0.1);
+    context.resume();
+    new Audio(tone()).play().then(() => 'play:ok', (error) => 'play:' + error.name)
+        .then((played) => { window.report = played + ' context:' + context.state; });
+}
+window.space_addItem = function () {
+    window.calls.push(Array.prototype.slice.call(arguments));
+    play();
+};
+if (location.search === '?autoplay')
+    addEventListener('load', play);
+</script></head><body>player
+<p><a id="away" href="player.html">the player on another site</a></p></body></html>)");
+
 const DecorationCatalogue &catalogue()
 {
     return DecorationCatalogue::instance();
@@ -89,6 +127,8 @@ private Q_SLOTS:
     void burstOfChoicesArrivesInOrder();
     void failingPageLeavesTheProgramUsable_data();
     void failingPageLeavesTheProgramUsable();
+    void playerChosenFromTheMenuPlays_data();
+    void playerChosenFromTheMenuPlays();
 
 private:
     void openWindow(const QString &path);
@@ -110,6 +150,7 @@ void TestCatalogueDispatch::initTestCase()
     m_server.addPage(u"/space.html"_s, recordingPage);
     m_server.addPage(u"/without.html"_s, pageWithout);
     m_server.addPage(u"/throwing.html"_s, throwingPage);
+    m_server.addPage(u"/player.html"_s, playerPage);
 }
 
 void TestCatalogueDispatch::cleanup()
@@ -269,6 +310,56 @@ void TestCatalogueDispatch::failingPageLeavesTheProgramUsable()
     QCOMPARE(page()->url(), address);
     QCOMPARE(requestsSinceOpened().count(path), 1);
     QCOMPARE(m_window->panel()->url(), itemScriptFor(second));
+}
+
+void TestCatalogueDispatch::playerChosenFromTheMenuPlays_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("clickAway");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("fresh page") << u"/player.html"_s << false << true
+                                << u"play:ok context:running"_s;
+    // The link leads from 127.0.0.1 to the same server as localhost: another site.
+    QTest::newRow("after a clicked link to another site")
+            << u"/player.html"_s << true << true << u"play:ok context:running"_s;
+    QTest::newRow("no choice: the page on its own stays silent")
+            << u"/player.html?autoplay"_s << false << false
+            << u"play:NotAllowedError context:suspended"_s;
+}
+
+void TestCatalogueDispatch::playerChosenFromTheMenuPlays()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, clickAway);
+    QFETCH(bool, choose);
+    QFETCH(QString, report);
+
+    openWindow(path);
+    if (QTest::currentTestFailed())
+        return;
+    if (clickAway) {
+        QUrl other = m_server.url(u"/player.html"_s);
+        other.setHost(u"localhost"_s);
+        evaluate(u"document.getElementById('away').href = '%1'; true"_s.arg(other.toString()));
+        auto *view = m_window->panel()->findChild<QWebEngineView *>();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        const QPoint link = centreOf(page(), u"away"_s);
+        QVERIFY(!link.isNull());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, pageTimeout);
+        QCOMPARE(page()->url(), other);
+        // The click was in the page before; the new page has had none.
+        QCOMPARE(evaluate(u"navigator.userActivation.hasBeenActive"_s).toBool(), false);
+    }
+    if (choose) {
+        chooseByMouse(2, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"calls.length"_s).toInt(), 1, pageTimeout);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(u"report"_s).toString(), report, pageTimeout);
 }
 
 MAROVINE_TEST_MAIN(TestCatalogueDispatch)

@@ -3,9 +3,12 @@
 
 #include "fakebrowserengine.h"
 
+#include <QMetaEnum>
+
 FakeBrowserEngine::FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate)
     : m_log(std::move(log)), m_canCreate(canCreate)
 {
+    m_log->engine = this;
 }
 
 bool FakeBrowserEngine::createView(QWidget *host, const QRect &rect)
@@ -55,6 +58,12 @@ void FakeBrowserEngine::focusView()
     m_log->viewFocused = true;
     if (m_log->view)
         m_log->view->setFocus();
+}
+
+void FakeBrowserEngine::run(Command command)
+{
+    m_log->calls.append(QStringLiteral("run(%1)").arg(
+            QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(int(command)))));
 }
 
 void FakeBrowserEngine::release()

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-// Records every call the panel makes, in order, as text: "navigate(javascript:...)". The log
+// Records every call the panel makes, in order, as text: "navigate(javascript:...)",
+// "run(Reload)". The log
 // outlives the engine (the panel owns and destroys it), so tests keep a shared pointer to it.
 class FakeBrowserEngine : public BrowserEngine
 {
@@ -24,6 +25,8 @@ public:
         QRect viewRect;
         bool viewFocused = false;
         QPointer<QWidget> view;
+        // The engine while it lives, for a test to send its signals as the real one would.
+        QPointer<FakeBrowserEngine> engine;
     };
 
     explicit FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate = true);
@@ -35,6 +38,7 @@ public:
     void navigate(const QString &address) override;
     void fitView(const QRect &rect) override;
     void focusView() override;
+    void run(Command command) override;
     void release() override;
 
     // A factory for MainWindow that hands out fakes writing into log.

@@ -61,6 +61,7 @@ void LocalServer::onReadyRead(QTcpSocket *socket)
             = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
     const QString path = target.section(u'?', 0, 0);
     m_requests.append(target);
+    m_lastRequests.insert(target, request);
     Q_EMIT requested(target);
 
     if (m_holding) {
@@ -68,6 +69,19 @@ void LocalServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     answer(socket, path, request);
+}
+
+QByteArray LocalServer::lastHeader(const QString &target, const QByteArray &name) const
+{
+    const QByteArray request = m_lastRequests.value(target);
+    const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+    const QList<QByteArray> lines = head.split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
 }
 
 void LocalServer::release()

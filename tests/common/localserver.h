@@ -43,6 +43,9 @@ public:
 
     // Paths requested so far, in order.
     QStringList requests() const { return m_requests; }
+    // The value of a header in the last request for target (path and query); empty when the
+    // request had none.
+    QByteArray lastHeader(const QString &target, const QByteArray &name) const;
 
 Q_SIGNALS:
     void requested(const QString &path);
@@ -63,6 +66,7 @@ private:
     QTcpServer *m_server = nullptr;
     QHash<QString, Page> m_pages;
     QStringList m_requests;
+    QHash<QString, QByteArray> m_lastRequests;
     bool m_holding = false;
     struct Held
     {

@@ -4,6 +4,7 @@
 #ifndef PAGESCRIPT_H
 #define PAGESCRIPT_H
 
+#include <QPoint>
 #include <QString>
 #include <QTest>
 #include <QVariant>
@@ -28,6 +29,27 @@ inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeou
     if (!QTest::qWaitFor([&] { return answer->done; }, timeoutMs))
         return QStringLiteral("<no answer>");
     return answer->value;
+}
+
+// Where the element with that id is drawn, in the page's coordinates (for a click on the view's
+// focus proxy), once the page has been painted; a null point when it is not there in time.
+inline QPoint centreOf(QWebEnginePage *page, const QString &id, int timeoutMs = 30000)
+{
+    const QString painted = QStringLiteral(
+            "if (!window.paintWatch) { window.paintWatch = true;"
+            " requestAnimationFrame(function () { requestAnimationFrame("
+            " function () { window.painted = true; }); }); }"
+            " window.painted === true");
+    if (!QTest::qWaitFor([&] { return evaluate(page, painted).toBool(); }, timeoutMs))
+        return QPoint();
+    const QVariantList box =
+            evaluate(page,
+                     QStringLiteral("(function () { const r = document.getElementById('%1')"
+                                    ".getBoundingClientRect();"
+                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                             .arg(id))
+                    .toList();
+    return box.size() == 2 ? QPoint(box.at(0).toInt(), box.at(1).toInt()) : QPoint();
 }
 
 #endif // PAGESCRIPT_H

@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "addressline.h"
+
+#include "addresstext.h"
+
+#include <QEvent>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+AddressLine::AddressLine(QWebEngineView *view) : QLineEdit(view), m_view(view)
+{
+    setObjectName(QStringLiteral("addressLine"));
+    setReadOnly(true);
+    // Read, selected and copied with the mouse; the keyboard stays with the page.
+    setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("地址"));
+    // The view lays its page out inside its contents rectangle.
+    view->setContentsMargins(0, sizeHint().height(), 0, 0);
+    view->installEventFilter(this);
+    connect(view->page(), &QWebEnginePage::urlChanged, this, &AddressLine::showAddress);
+    showAddress();
+    place();
+    show();
+}
+
+void AddressLine::showAddress()
+{
+    setText(readableAddress(m_view->page()->url()));
+    setCursorPosition(0);
+}
+
+void AddressLine::place()
+{
+    setGeometry(0, 0, m_view->width(), m_view->contentsMargins().top());
+    raise();
+}
+
+bool AddressLine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        place();
+    return QLineEdit::eventFilter(watched, event);
+}
