@@ -7,11 +7,11 @@
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/windowsframe.h"
+#include "common/x11frame.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
 #include "menubarstyle.h"
 #include "sitecorner.h"
-#include "x11frame.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <optional>
@@ -27,49 +28,27 @@ namespace {
 
 // The display is the primary monitor, wherever it stands among the others: on Windows it always
 // starts at (0, 0), on X11 it may start anywhere.
-QRect primaryDisplay()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
-
 QSize primaryDisplaySize()
 {
-    return primaryDisplay().size();
-}
-
-// The primary monitor in the screen's own pixels. Qt keeps a screen's corner in those and scales
-// only its size, so at a fractional scale this can be a pixel off, never more.
-QRect primaryDisplayInScreenPixels()
-{
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const QRect geometry = screen->geometry();
-    return { geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize() };
+    return screen ? screen->geometry().size() : QSize();
 }
 
-// The window's outer rectangle in the measure its window system places it by: on Windows the
-// window rectangle, DWM's invisible borders included, which Qt's frame geometry leaves out; on
-// X11 the screen's own pixels.
-std::optional<QRect> nativeOuterGeometry(const QWindow *window)
+// A rectangle of a screen in its own pixels. Qt keeps a screen's corner in those and scales only
+// what lies beyond it, so at a fractional scale this can be a pixel off, never more.
+QRect inScreenPixels(const QScreen *screen, const QRect &rect)
 {
-    return WindowsFrame::isAvailable() ? WindowsFrame::outerGeometry(window)
-                                       : X11Frame::outerGeometry(window);
+    const qreal scale = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    return { origin + (QPointF(rect.topLeft() - origin) * scale).toPoint(),
+             (QSizeF(rect.size()) * scale).toSize() };
 }
 
-void requestNativeOuterGeometry(const QWindow *window, const QRect &outer)
+// On X11 under a window manager, frames are read and asked for in the screen's own pixels, which
+// Qt's cannot name at a scale factor.
+bool placedInScreenPixels()
 {
-    if (WindowsFrame::isAvailable())
-        WindowsFrame::requestOuterGeometry(window, outer);
-    else
-        X11Frame::requestOuterGeometry(window, outer);
-}
-
-QRect nativePrimaryDisplay()
-{
-    return WindowsFrame::isAvailable() ? WindowsFrame::primaryDisplay()
-                                       : primaryDisplayInScreenPixels();
+    return X11Frame::isAvailable() && X11Frame::windowManagerRunning();
 }
 
 bool onWayland()
@@ -84,6 +63,14 @@ QMargins frameMarginsOf(const QWidget *window)
     const QWindow *handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
 }
+
+constexpr Qt::WindowStates overridingStates =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// How long the frame is looked for after a show: window managers announce it soon after they
+// map the window, and one without frames never does.
+constexpr int framePollInterval = 100;
+constexpr int framePolls = 30;
 
 Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
 {
@@ -141,8 +128,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Windows gives this a border that cannot be dragged (Qt then drops the maximize box, which
-    // showOverDisplay() puts back); elsewhere the hint is ignored and keepDisplayRectangle() puts
-    // the size back after an edge drag.
+    // showOverDisplay() puts back); elsewhere the hint is ignored and keepPlacement() puts the
+    // size back after an edge drag.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(m_settings.windowCaption());
     setGeometry(designedRect());
@@ -234,27 +221,36 @@ void MainWindow::showOverDisplay()
         showMaximized();
         return;
     }
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        setWindowState(windowState()
-                       & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (windowState() & overridingStates)
+        setWindowState(windowState() & ~overridingStates);
     // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
     // The native window is made for it, so its frame is known before the size is set.
     WindowsFrame::addMaximizeBox(this);
-    const QRect display = primaryDisplay();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) {
         setScreen(screen);
-    if (frameGeometry() != display) {
-        // Before the window manager has framed the window its frame is not known; the size is
-        // put right by keepDisplayRectangle() once it is.
-        move(display.topLeft());
-        resize(display.size().shrunkBy(frameMarginsOf(this)));
+        // Windows programs cover the whole display, taskbar included.
+        const QRect area = FramePlacement::area(
+                { screen->geometry(),
+                  WindowsFrame::isAvailable() ? screen->geometry() : screen->availableGeometry(),
+                  {} });
+        // Before the window manager has framed the window its frame is not known; the frame is
+        // put right by keepPlacement() once it is.
+        if (frameGeometry() != area) {
+            move(area.topLeft());
+            resize(area.size().shrunkBy(frameMarginsOf(this)));
+        }
     }
+    m_placement.restart();
     m_placed = true;
+    m_framePolls = 0;
     show();
     // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
-    // follows from here.
+    // follows from here. A window manager answers later.
     if (WindowsFrame::isAvailable())
-        keepDisplayRectangle();
+        keepPlacement();
+    else
+        schedulePlacement();
 }
 
 void MainWindow::scheduleDestroy()
@@ -266,65 +262,120 @@ void MainWindow::scheduleDestroy()
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    keepDisplayRectangle();
+    schedulePlacement();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
     // On X11 the frame becomes known when the window manager reparents the window, which moves
-    // it but need not resize it.
-    keepDisplayRectangle();
+    // it but need not resize it; and a window manager may move the frame on its own.
+    schedulePlacement();
 }
 
-void MainWindow::keepDisplayRectangle()
+void MainWindow::changeEvent(QEvent *event)
 {
-    if (!m_placed || !isVisible()
-        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
         return;
-    // Where Qt's pixels are not the screen's, its frame sizes are rounded and cannot be the
-    // measure; the screen's own pixels are. On Windows Qt's frame leaves out the invisible
-    // borders that the window rectangle counts.
-    if (screenPixelsDiffer()) {
-        keepDisplayInScreenPixels();
-        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    // Back from maximized (the window manager's own, at first show, or the user's): restoring
+    // brings back the whole area, whatever the window manager kept from before.
+    if ((change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        && !(windowState() & overridingStates)) {
+        m_placement.restart();
+        m_framePolls = 0;
     }
-    const QSize display = primaryDisplaySize();
-    const QSize outer = frameGeometry().size();
-    if (outer != display) {
-        if (outer == m_lastCorrected)
-            return;
-        m_lastCorrected = outer;
-        resize(size() + (display - outer));
-        return;
-    }
-    m_lastCorrected = QSize();
+    schedulePlacement();
 }
 
-bool MainWindow::screenPixelsDiffer() const
+void MainWindow::schedulePlacement()
 {
-    return WindowsFrame::isAvailable() || (X11Frame::isAvailable() && devicePixelRatio() != 1.0);
+    if (!m_placed || m_placementScheduled || onWayland())
+        return;
+    m_placementScheduled = true;
+    QMetaObject::invokeMethod(this, &MainWindow::keepPlacement, Qt::QueuedConnection);
 }
 
-void MainWindow::keepDisplayInScreenPixels()
+void MainWindow::keepPlacement()
 {
-    const std::optional<QRect> outer = nativeOuterGeometry(windowHandle());
-    if (!outer)
+    m_placementScheduled = false;
+    if (!isVisible() || (windowState() & overridingStates))
         return;
-    const QRect display = nativePrimaryDisplay();
-    // Only the size is kept: the window may be moved by its title bar like any other.
-    const QRect wanted(outer->topLeft(), display.size());
-    if (*outer == wanted) {
-        m_screenPixelCorrections = 0;
+    const std::optional<QRect> outer = outerFrame();
+    if (!outer) {
+        if (m_framePolls < framePolls) {
+            ++m_framePolls;
+            QTimer::singleShot(framePollInterval, this, &MainWindow::schedulePlacement);
+        }
         return;
     }
-    // A window manager that keeps its own idea is left alone after a few tries, not fought.
-    if (m_screenPixelCorrections >= 3)
+    const std::optional<QRect> wanted = m_placement.correction(*outer, desktop());
+    if (wanted)
+        requestOuterFrame(*wanted);
+}
+
+std::optional<QRect> MainWindow::outerFrame() const
+{
+    // Windows' own window rectangle counts the invisible borders DWM keeps round a window, which
+    // Qt's frame geometry leaves out.
+    if (WindowsFrame::isAvailable())
+        return WindowsFrame::outerGeometry(windowHandle());
+    if (placedInScreenPixels())
+        return X11Frame::outerGeometry(windowHandle());
+    // On X11 without a window manager nothing frames the window.
+    const QRect outer = frameGeometry();
+    if (X11Frame::isAvailable())
+        return outer;
+    return outer != geometry() ? std::optional<QRect>(outer) : std::nullopt;
+}
+
+FramePlacement::Desktop MainWindow::desktop() const
+{
+    FramePlacement::Desktop desktop;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return desktop;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (WindowsFrame::isAvailable()) {
+        // The whole display (SM_CXSCREEN by SM_CYSCREEN), as Windows programs cover it; Windows
+        // itself keeps a caption within reach, so no monitors are named for it.
+        desktop.display = WindowsFrame::primaryDisplay();
+        desktop.available = desktop.display;
+        return desktop;
+    }
+    if (!placedInScreenPixels()) {
+        desktop.display = primary->geometry();
+        desktop.available = primary->availableGeometry();
+        for (const QScreen *screen : screens)
+            desktop.monitors.append(screen->availableGeometry());
+        return desktop;
+    }
+    // A work area over several monitors takes off what a panel covers on any of them: on each
+    // monitor, it is right where the panel is.
+    const std::optional<QRect> workArea = X11Frame::workArea();
+    const auto available = [&workArea](const QRect &monitor) {
+        return workArea ? monitor.intersected(*workArea) : monitor;
+    };
+    desktop.display = inScreenPixels(primary, primary->geometry());
+    desktop.available = available(desktop.display);
+    for (const QScreen *screen : screens)
+        desktop.monitors.append(available(inScreenPixels(screen, screen->geometry())));
+    return desktop;
+}
+
+void MainWindow::requestOuterFrame(const QRect &outer)
+{
+    if (WindowsFrame::isAvailable()) {
+        WindowsFrame::requestOuterGeometry(windowHandle(), outer);
         return;
-    ++m_screenPixelCorrections;
-    // At first show the frame goes to the display's corner as well.
-    requestNativeOuterGeometry(windowHandle(), m_placedInScreenPixels ? wanted : display);
-    m_placedInScreenPixels = true;
+    }
+    if (placedInScreenPixels()) {
+        X11Frame::requestOuterGeometry(windowHandle(), outer);
+        return;
+    }
+    move(outer.topLeft());
+    resize(size() + (outer.size() - frameGeometry().size()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

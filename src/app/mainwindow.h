@@ -5,6 +5,7 @@
 #define MAINWINDOW_H
 
 #include "browser/browserengine.h"
+#include "frameplacement.h"
 #include "settings.h"
 
 #include <QMainWindow>
@@ -35,7 +36,8 @@ public:
     SiteCorner *siteCorner() const { return m_siteCorner; }
     const Settings &settings() const { return m_settings; }
 
-    // First show: the outer frame over the whole primary display, in the normal state.
+    // First show: the outer frame over the whole primary display, in the normal state, less the
+    // panels the desktop keeps clear (FramePlacement).
     void showOverDisplay();
 
     // Destroys the window once the current action has returned, without a close request.
@@ -49,6 +51,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void onCreated();
@@ -56,22 +59,26 @@ private:
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
-    void keepDisplayRectangle();
-    bool screenPixelsDiffer() const;
-    void keepDisplayInScreenPixels();
+    // The window system's answers come as several events (a move, a resize, a state): the
+    // frame is looked at once they have all arrived.
+    void schedulePlacement();
+    void keepPlacement();
+    // Where the window system is met: the frame and the desktop in the same pixels, the screen's
+    // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
+    // elsewhere. No frame while the window manager has not framed the window.
+    std::optional<QRect> outerFrame() const;
+    FramePlacement::Desktop desktop() const;
+    void requestOuterFrame(const QRect &outer);
 
     Settings m_settings;
     BrowserPanel *m_panel = nullptr;
     SiteCorner *m_siteCorner = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
-    // The last wrong outer size put back; a window manager that insists on it is left alone
-    // rather than fought.
-    QSize m_lastCorrected;
-    // The same in the screen's own pixels, where Qt's cannot name every one (at a scale factor):
-    // corrections in a row that have not yet brought the frame to the display's size.
-    int m_screenPixelCorrections = 0;
-    bool m_placedInScreenPixels = false;
+    FramePlacement m_placement;
+    bool m_placementScheduled = false;
+    // Looks for the frame while the window manager has not yet announced it.
+    int m_framePolls = 0;
 };
 
 #endif // MAINWINDOW_H

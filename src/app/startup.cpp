@@ -12,6 +12,7 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -34,12 +35,29 @@ bool runsAsRoot()
 #endif
 }
 
+// Without a session bus (a bare X session), D-Bus clients in Qt, GLib and the engine start one of
+// their own through dbus-launch: it notes itself under ~/.dbus and outlives the program. An
+// address that leads nowhere keeps them from it; they go on without a bus, as they would if
+// launching one failed.
+void startNoSessionBus()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists())
+        return;
+    setForTheProgram("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
+}
+
 } // namespace
 
 void prepareEngineStart()
 {
     if (runsAsRoot())
         setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    startNoSessionBus();
     // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
     // with it in, a screen reader reaches the page's fields. The engine builds the tree only
     // once an assistive technology has switched Qt's accessibility on.

@@ -3,6 +3,7 @@
 
 #include "credentialsdialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -17,14 +18,29 @@ CredentialsDialog::CredentialsDialog(const QString &host, const QString &realm, 
     setObjectName(QStringLiteral("credentialsDialog"));
     setWindowTitle(QStringLiteral("需要登录"));
     auto *layout = new QVBoxLayout(this);
-    QString text = proxy ? QStringLiteral("代理服务器 %1 要求输入用户名和密码。").arg(host)
-                         : QStringLiteral("%1 要求输入用户名和密码。").arg(host);
-    if (!realm.isEmpty())
-        text += u'\n' + QStringLiteral("该网站说：“%1”").arg(realm);
-    auto *label = new QLabel(text, this);
+    // The program's own words name who asks; what the server wrote stays apart, marked as the
+    // site's, since anyone can put anything there.
+    auto *label = new QLabel(proxy ? QStringLiteral("代理服务器 %1 要求输入用户名和密码。").arg(host)
+                                   : QStringLiteral("网站 %1 要求输入用户名和密码。").arg(host),
+                             this);
+    label->setObjectName(QStringLiteral("message"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
+    if (!realm.isEmpty()) {
+        auto *intro = new QLabel(QStringLiteral("以下是该网站自己写的话，并非 Marovine 所说："), this);
+        intro->setTextFormat(Qt::PlainText);
+        intro->setWordWrap(true);
+        layout->addWidget(intro);
+        auto *site = new QLabel(realm, this);
+        site->setObjectName(QStringLiteral("realm"));
+        site->setTextFormat(Qt::PlainText);
+        site->setWordWrap(true);
+        site->setFrameShape(QFrame::StyledPanel);
+        site->setMargin(6);
+        intro->setBuddy(site);
+        layout->addWidget(site);
+    }
 
     auto *form = new QFormLayout;
     m_user = new QLineEdit(this);
@@ -35,6 +51,11 @@ CredentialsDialog::CredentialsDialog(const QString &host, const QString &realm, 
     form->addRow(QStringLiteral("用户名："), m_user);
     form->addRow(QStringLiteral("密码："), m_password);
     layout->addLayout(form);
+
+    m_suppress = new QCheckBox(QStringLiteral("禁止此页再要求登录"), this);
+    m_suppress->setObjectName(QStringLiteral("suppress"));
+    m_suppress->hide();
+    layout->addWidget(m_suppress);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("登录"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -52,4 +73,15 @@ QString CredentialsDialog::user() const
 QString CredentialsDialog::password() const
 {
     return m_password->text();
+}
+
+void CredentialsDialog::offerToSuppress()
+{
+    m_suppressOffered = true;
+    m_suppress->show();
+}
+
+bool CredentialsDialog::suppressChosen() const
+{
+    return m_suppressOffered && m_suppress->isChecked();
 }

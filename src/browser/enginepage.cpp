@@ -11,6 +11,7 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -38,7 +39,11 @@ Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 
 namespace {
 
-constexpr int quickSuccessionMs = 3000;
+// A page's dialogs count as coming in quick succession within this stretch of time, so that one
+// every few seconds gets the offer too.
+constexpr int quickSuccessionMs = 30000;
+// The engine's code for a navigation that was stopped (net::ERR_ABORTED).
+constexpr int netErrorAborted = -3;
 // The dialogs shown in quick succession before the next offers to stop them.
 constexpr int quickDialogsBeforeOffer = 2;
 
@@ -113,6 +118,10 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
         }
     });
 
+    // The engine's own error pages are in English whatever the desktop's language.
+    settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(this, &QWebEnginePage::loadingChanged, this, &EnginePage::onLoadingChanged);
+
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *authenticator) {
                 askForCredentials(url, authenticator, QString());
@@ -166,7 +175,11 @@ bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &ms
     static const QString leaving = QCoreApplication::translate(
             "QWebEnginePage",
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
-    const QString shown = msg == leaving
+    const bool leavingQuestion = msg == leaving;
+    // A page that may ask no more lets the user go where the user was going.
+    if (leavingQuestion && m_suppressedOrigins.contains(securityOrigin.toString()))
+        return !m_closing;
+    const QString shown = leavingQuestion
             ? QStringLiteral("要离开此页吗？您所做的更改可能不会保存。")
             : msg;
     return runDialog(JavaScriptDialog::Confirm, securityOrigin, shown, QString(), nullptr);
@@ -178,6 +191,17 @@ bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg
     return runDialog(JavaScriptDialog::Prompt, securityOrigin, msg, defaultValue, result);
 }
 
+bool EnginePage::comesInQuickSuccession()
+{
+    if (!m_sinceCreated.isValid())
+        m_sinceCreated.start();
+    const qint64 now = m_sinceCreated.elapsed();
+    m_recentDialogs.removeIf([now](qint64 shown) { return now - shown >= quickSuccessionMs; });
+    const bool quick = m_recentDialogs.size() >= quickDialogsBeforeOffer;
+    m_recentDialogs.append(now);
+    return quick;
+}
+
 bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                            const QString &defaultValue, QString *result)
 {
@@ -186,14 +210,10 @@ bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &
     if (m_silent || m_closing || !page || m_suppressedOrigins.contains(origin))
         return false;
 
-    if (m_lastDialogEnded.isValid() && m_lastDialogEnded.elapsed() < quickSuccessionMs)
-        ++m_quickDialogs;
-    else
-        m_quickDialogs = 0;
     auto *dialog = new JavaScriptDialog(JavaScriptDialog::Kind(kind), originText(securityOrigin),
                                         msg, page->window());
     dialog->setInput(defaultValue);
-    if (m_quickDialogs >= quickDialogsBeforeOffer)
+    if (comesInQuickSuccession())
         dialog->offerToSuppress();
 
     // The page may be gone when the dialog returns: nothing of it is touched before it is known.
@@ -202,7 +222,6 @@ bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &
     const bool accepted = runPageDialog(dialog, page) == QDialog::Accepted;
     if (!alive)
         return false;
-    m_lastDialogEnded.start();
     if (answered) {
         if (answered->suppressChosen())
             m_suppressedOrigins.insert(origin);
@@ -242,6 +261,10 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     if (isMainFrame && url.scheme() != QLatin1String("data")
         && url.scheme() != QLatin1String("javascript")) {
         m_showingStoppedPage = false;
+        // A site the user may not sign in to again is that site only.
+        if (url.host() != m_mainFrameTarget.host())
+            m_signInSuppressed = false;
+        m_mainFrameTarget = url.adjusted(QUrl::RemoveFragment);
         // Where the user goes next starts a fresh count; where the page goes by itself does not,
         // or a page could go round for ever by moving on after each death.
         if (m_actions.activatedJustNow())
@@ -279,16 +302,24 @@ void EnginePage::askForCredentials(const QUrl &url, QAuthenticator *authenticato
                                    const QString &proxy)
 {
     QWidget *page = view();
-    if (!page || m_closing) {
+    // Only the page the user sees asks: its own address, or the same site just after the
+    // user's action. An ad's frame of another site, or one that asks by itself, gets nothing.
+    const bool forThePage = url.adjusted(QUrl::RemoveFragment) == m_mainFrameTarget
+            || (m_actions.activatedJustNow() && url.host() == this->url().host());
+    if (!page || m_closing || m_signInSuppressed || (proxy.isEmpty() && !forThePage)) {
         *authenticator = QAuthenticator();
         return;
     }
     auto *dialog = new CredentialsDialog(proxy.isEmpty() ? url.host() : proxy,
                                          authenticator->realm(), !proxy.isEmpty(),
                                          page->window());
+    if (comesInQuickSuccession())
+        dialog->offerToSuppress();
     const QPointer<EnginePage> alive(this);
     const QPointer<CredentialsDialog> answered(dialog);
     const bool accepted = runPageDialog(dialog, page) == QDialog::Accepted;
+    if (alive && answered && answered->suppressChosen())
+        m_signInSuppressed = true;
     if (accepted && answered && alive && !m_closing) {
         authenticator->setUser(answered->user());
         authenticator->setPassword(answered->password());
@@ -348,6 +379,11 @@ void EnginePage::triggerAction(WebAction action, bool checked)
         savePage();
         return;
     }
+    // Chosen from the page's context menu, which may stay open longer than the moment of the
+    // click that opened it.
+    if (action == DownloadLinkToDisk || action == DownloadImageToDisk
+        || action == DownloadMediaToDisk)
+        m_actions.note(UserActionClock::Click);
     QWebEnginePage::triggerAction(action, checked);
 }
 
@@ -408,16 +444,71 @@ void EnginePage::showStoppedPage(const QUrl &address)
     m_recovering = false;
     m_quickReloads = 0;
     m_showingStoppedPage = true;
+    showOwnPage(QStringLiteral(":/pages/stopped.html"), address, QString());
+}
+
+void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_closing)
+        return;
+    // A server's own error page is the server's to show; a navigation stopped on purpose (by
+    // another one, or because it became a download) has nothing to explain.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+        || info.errorCode() == netErrorAborted)
+        return;
+    const bool certificate = info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain;
+    showOwnPage(certificate ? QStringLiteral(":/pages/certificate.html")
+                            : QStringLiteral(":/pages/loadfailed.html"),
+                info.url(), loadFailureReason(info.errorDomain(), info.errorCode(),
+                                              info.errorString()));
+}
+
+QString EnginePage::loadFailureReason(int domain, int code, const QString &engineText) const
+{
+    QString reason;
+    // The program's own refusal of every request: blocked by the client, or access denied as
+    // later engines put it.
+    if (m_offline && (code == -20 || code == -10)) {
+        reason = QStringLiteral("此程序目前不连接网络。");
+    } else if (domain == QWebEngineLoadingInfo::CertificateErrorDomain) {
+        switch (code) {
+        case -200: reason = QStringLiteral("证书上的名称与此网站的地址不符。"); break;
+        case -201: reason = QStringLiteral("证书已过期或尚未生效。"); break;
+        case -202: reason = QStringLiteral("证书不是由受信任的机构颁发的。"); break;
+        default: reason = QStringLiteral("证书无效。"); break;
+        }
+    } else {
+        switch (code) {
+        case -7:
+        case -118: reason = QStringLiteral("连接超时：服务器没有及时回应。"); break;
+        case -100:
+        case -101:
+        case -324: reason = QStringLiteral("服务器断开了连接，没有发回内容。"); break;
+        case -102: reason = QStringLiteral("服务器拒绝了连接。"); break;
+        case -105:
+        case -137: reason = QStringLiteral("找不到此网站的服务器（域名无法解析）。"); break;
+        case -106: reason = QStringLiteral("没有连接到互联网。"); break;
+        case -109: reason = QStringLiteral("无法到达此地址。"); break;
+        case -310: reason = QStringLiteral("此页面重定向次数过多。"); break;
+        default: reason = QStringLiteral("无法载入此页面。"); break;
+        }
+    }
+    // The engine's own words stay beside ours, for whoever has to look the fault up.
+    if (!engineText.isEmpty())
+        reason += QStringLiteral("（%1）").arg(engineText);
+    return reason;
+}
+
+void EnginePage::showOwnPage(const QString &resource, const QUrl &address, const QString &reason)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
     const QString target = QString::fromUtf8(address.toEncoded()).toHtmlEscaped();
-    const QString html = QStringLiteral(
-            "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-            "<title>此页面已停止运行</title></head>"
-            "<body style=\"font-family: sans-serif; margin: 3em;\">"
-            "<h1>此页面已停止运行</h1>"
-            "<p>显示此页面的进程接连意外退出，因此没有再次载入。</p>"
-            "<p><a id=\"reload\" href=\"%1\">重新加载</a></p>"
-            "</body></html>")
-                                 .arg(target);
+    QString html = QString::fromUtf8(file.readAll());
+    html.replace(QStringLiteral("{address}"), address.toDisplayString().toHtmlEscaped());
+    html.replace(QStringLiteral("{reason}"), reason.toHtmlEscaped());
+    html.replace(QStringLiteral("{target}"), target);
     QMetaObject::invokeMethod(
             this, [this, html] { setHtml(html); }, Qt::QueuedConnection);
 }

@@ -11,10 +11,12 @@
 #include <QUrl>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
 class QAuthenticator;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWidget;
 QT_END_NAMESPACE
@@ -33,6 +35,8 @@ public:
     explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
     void setSilent(bool silent) { m_silent = silent; }
+    // The program keeps every request of the page at home; a page that fails for it says so.
+    void setOffline(bool offline) { m_offline = offline; }
 
     // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
     // the keys or the wheel, lasts for that page only.
@@ -67,6 +71,9 @@ protected:
                             const QStringList &acceptedMimeTypes) override;
 
 private:
+    // Notes a dialog of the page's: true when enough came just before it for it to offer to
+    // stop them.
+    bool comesInQuickSuccession();
     bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                    const QString &defaultValue, QString *result);
     void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
@@ -75,9 +82,14 @@ private:
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void showStoppedPage(const QUrl &address);
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    // The program's own page from the resource in place of the page shown, naming the address.
+    void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
+    QString loadFailureReason(int domain, int code, const QString &engineText) const;
     QWidget *view() const;
 
     bool m_silent = false;
+    bool m_offline = false;
     bool m_closing = false;
     qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
@@ -86,10 +98,13 @@ private:
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;
 
-    // Dialogs in quick succession, and the origins that may show no more.
-    QElapsedTimer m_lastDialogEnded;
-    int m_quickDialogs = 0;
+    // When the page's recent dialogs came, and the origins that may show no more.
+    QElapsedTimer m_sinceCreated;
+    QList<qint64> m_recentDialogs;
     QSet<QString> m_suppressedOrigins;
+    // Where the page itself is going (sign-in is for it), and whether it may ask no more.
+    QUrl m_mainFrameTarget;
+    bool m_signInSuppressed = false;
 
     // Renderer deaths: a reload is under way and the page is not back yet; reloads in a row for
     // deaths soon after loading; how long the page has been shown.

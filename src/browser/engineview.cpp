@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QChildEvent>
+#include <QColorDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,8 +48,10 @@ bool EngineView::event(QEvent *event)
 
 bool EngineView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click in the address line above the page is not one in the page.
-    if (!qobject_cast<QLineEdit *>(watched))
+    auto *widget = static_cast<QWidget *>(watched);
+    // A click in the address line above the page is not one in the page, nor is one in a
+    // dialog of the page's.
+    if (!widget->isWindow() && !qobject_cast<QLineEdit *>(watched))
         noteInput(event);
     if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
         // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells
@@ -62,6 +65,17 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
             && reason != Qt::MouseFocusReason)
             QMetaObject::invokeMethod(this, &EngineView::announceFocusedElement,
                                       Qt::QueuedConnection);
+    } else if (event->type() == QEvent::Show && widget->windowModality() != Qt::NonModal
+               && qobject_cast<QColorDialog *>(widget)) {
+        // The engine opens its colour chooser modal over this view, and a modal dialog keeps the
+        // main window from closing: it is shown again as an ordinary dialog of the window.
+        QTimer::singleShot(0, widget, [dialog = QPointer<QWidget>(widget)] {
+            if (!dialog || !dialog->isVisible())
+                return;
+            dialog->hide();
+            dialog->setWindowModality(Qt::NonModal);
+            dialog->show();
+        });
     }
     return QWebEngineView::eventFilter(watched, event);
 }
@@ -105,6 +119,8 @@ void EngineView::noteInput(const QEvent *event)
     UserActionClock::Kind kind;
     if (event->type() == QEvent::MouseButtonPress) {
         kind = UserActionClock::Click;
+        // The user has come to this window: it is the user's to keep.
+        m_activationOwner.clear();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent *>(event)->key();
         const bool activating = key == Qt::Key_Return || key == Qt::Key_Enter

@@ -24,9 +24,10 @@ public:
 
     void setWindowOpener(WindowOpener opener) { m_opener = std::move(opener); }
 
-    // For a window that opened without the user asking: for the first moment, when it becomes
-    // the active window anyway (the engine focuses a new page's window itself), the keyboard goes
-    // back to the window the user was in.
+    // For a window that opened without the user asking: until the user clicks in it, or forMs
+    // have passed, when it becomes the active window anyway (the engine focuses a new page's
+    // window itself, sometimes seconds later), the keyboard goes back to the window the user
+    // was in.
     void giveActivationBackTo(QWidget *window, int forMs);
 
 protected:

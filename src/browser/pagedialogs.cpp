@@ -5,6 +5,7 @@
 
 #include "registrykeystate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,6 +27,34 @@ QList<QPointer<QDialog>> &runningDialogs()
     static QList<QPointer<QDialog>> dialogs;
     return dialogs;
 }
+
+// Calls back when the watched window is minimized or restored.
+class WindowStateWatch : public QObject
+{
+public:
+    WindowStateWatch(QWidget *window, std::function<void()> changed)
+        : m_window(window), m_changed(std::move(changed))
+    {
+        window->installEventFilter(this);
+    }
+    ~WindowStateWatch() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_changed;
+};
 
 } // namespace
 
@@ -41,12 +71,48 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     dialog->setWindowModality(Qt::NonModal);
     runningDialogs().append(guard);
     QEventLoop loop;
-    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&loop, &finished] {
+        finished = true;
+        loop.quit();
+    });
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    loop.exec(QEventLoop::DialogExec);
+
+    // Nothing pops up alone on the desktop while the window is minimized: the dialog waits
+    // until the window is back (or the window goes, which rejects it).
+    const QPointer<QWidget> window = page ? page->window() : nullptr;
+    if (window && window->isMinimized()) {
+        WindowStateWatch watch(window, [&loop, window] {
+            if (!window || !window->isMinimized())
+                loop.quit();
+        });
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+    }
+
+    if (guard && !finished) {
+        // The keyboard stays with the program the user is in: the dialog shows behind it and the
+        // window asks for attention, and it takes the keyboard once the user comes back.
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+        } else {
+            dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog->show();
+            // The window is on the screen already; the dialog is not yet.
+            if (window)
+                QApplication::alert(window);
+            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, dialog,
+                             [dialog](Qt::ApplicationState state) {
+                                 if (state == Qt::ApplicationActive && dialog->isVisible()) {
+                                     dialog->raise();
+                                     dialog->activateWindow();
+                                 }
+                             });
+        }
+        loop.exec(QEventLoop::DialogExec);
+    }
     runningDialogs().removeAll(guard);
     runningDialogs().removeAll(nullptr);
 

@@ -26,6 +26,9 @@ QT_END_NAMESPACE
 // would then hold the program. While it is open the page itself takes no input; the window around
 // it keeps its close box, its keys and its menus. The dialog is deleted afterwards (later, so
 // that a caller may still read it), or goes with its parent; the result is then Rejected.
+// Nothing shows over a minimized window: the dialog waits until it is back. While another program
+// has the keyboard, the dialog shows without taking it and asks for attention, and takes it once
+// the user is back.
 int runPageDialog(QDialog *dialog, QWidget *page);
 
 // The page dialogs open now, innermost last.

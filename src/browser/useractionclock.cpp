@@ -7,6 +7,7 @@ void UserActionClock::note(Kind kind)
 {
     m_kind = kind;
     m_windowTaken = false;
+    m_downloadTaken = false;
     m_since.start();
 }
 
@@ -23,7 +24,20 @@ bool UserActionClock::takeForWindow()
     return true;
 }
 
+bool UserActionClock::takeForDownload()
+{
+    if (m_downloadTaken || !activatedJustNow())
+        return false;
+    m_downloadTaken = true;
+    return true;
+}
+
 bool UserActionClock::activatedJustNow() const
 {
     return withinMoment() && m_kind != OtherKey;
+}
+
+bool UserActionClock::pointedJustNow() const
+{
+    return withinMoment() && (m_kind == Click || m_kind == Choice);
 }

@@ -25,9 +25,14 @@ public:
     void note(Kind kind);
     // True once per action, within its moment: one action opens at most one window.
     bool takeForWindow();
+    // The same for a download: once per click, activating key or choice, within its moment.
+    bool takeForDownload();
     // A click, an activating key or a choice in the moment just past: what follows is the user's
     // own doing, and may take the keyboard focus or start another program.
     bool activatedJustNow() const;
+    // A click or a choice in the moment just past: only these may give a new window the keyboard,
+    // as keys of any kind go on into the field they were typed in.
+    bool pointedJustNow() const;
 
 private:
     bool withinMoment() const;
@@ -35,6 +40,7 @@ private:
     QElapsedTimer m_since;
     Kind m_kind = OtherKey;
     bool m_windowTaken = true;
+    bool m_downloadTaken = true;
 };
 
 #endif // USERACTIONCLOCK_H

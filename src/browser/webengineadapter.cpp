@@ -280,6 +280,7 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     auto *view = new EngineView(parent);
     auto *page = new EnginePage(m_profile, view);
     page->setSilent(m_silent);
+    page->setOffline(m_interceptor != nullptr);
     page->setBaseZoom(m_zoomFactor);
     view->setPage(page);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
@@ -313,7 +314,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
     openerPage->endWindowMoment();
-    const bool focusMayMove = openerPage->userActions().activatedJustNow();
+    const bool focusMayMove = openerPage->userActions().pointedJustNow();
     const QRect available = availableAreaFor(opener->window());
 
     EngineView *window = makeView(nullptr);
@@ -321,7 +322,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     // Typing goes on where the user was typing unless the user asked for the window.
     window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
     if (!focusMayMove)
-        window->giveActivationBackTo(opener->window(), 2000);
+        window->giveActivationBackTo(opener->window(), 10000);
     window->setGeometry(placePageWindow(QRect(), available));
     QWebEnginePage *page = window->page();
     new AddressLine(window);
@@ -336,6 +337,22 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
                      [window, available](const QRect &geometry) {
                          window->setGeometry(placePageWindow(geometry, available));
                      });
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // WORKAROUND for Qt WebEngine before 6.8 (Chromium 102 in 6.4): the engine's new contents
+    // for the window has its renderer's view made by the opener's renderer, so the browser never
+    // computes its web preferences, and once the opener writes into the blank document
+    // (document.write, body.innerHTML) of the shown window, the engine reads those missing
+    // preferences and the whole program dies with SIGSEGV. A page that was started before it
+    // adopts the contents keeps the preferences computed for its own first document and hands
+    // them on to the adopted one; applying the settings again once it is adopted makes sure.
+    page->runJavaScript(QStringLiteral("0"));
+    QTimer::singleShot(0, page, [page] {
+        QWebEngineSettings *pageSettings = page->settings();
+        pageSettings->setAttribute(
+                QWebEngineSettings::JavascriptCanOpenWindows,
+                pageSettings->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+    });
+#endif
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     window->show();
@@ -344,33 +361,84 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
 
 void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
 {
-    QWidget *view = download->page() ? QWebEngineView::forPage(download->page()) : nullptr;
-    if (!view || !m_profile) {
+    auto *page = qobject_cast<EnginePage *>(download->page());
+    QWidget *view = page ? QWebEngineView::forPage(page) : nullptr;
+    if (page && m_placeChosen.page == page && m_placeChosen.url == download->url()) {
+        // Asked for again once the user chose where it goes.
+        const QFileInfo target = std::exchange(m_placeChosen, {}).target;
+        download->setDownloadDirectory(target.absolutePath());
+        download->setDownloadFileName(target.fileName());
+        download->accept();
+        return;
+    }
+    // As for windows: only just after the user's click, activating key or choice, one for
+    // each, and one question at a time.
+    if (!view || !m_profile || m_askingWhereToSave || !page->userActions().takeForDownload()) {
         download->cancel();
         return;
     }
-    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), download->downloadFileName(),
-                                         QString(), view->window());
+    const QString scheme = download->url().scheme();
+    if (scheme != QLatin1String("blob") && scheme != QLatin1String("data")
+        && scheme != QLatin1String("filesystem")) {
+        // The engine writes what it receives into a temporary file while it waits for an answer:
+        // a file from the network is given up now and asked for again once the user has chosen
+        // a place, so nothing is written before that.
+        const QUrl url = download->url();
+        const QString name = download->downloadFileName();
+        download->cancel();
+        const QPointer<EnginePage> asking(page);
+        QMetaObject::invokeMethod(
+                view,
+                [this, asking, url, name] {
+                    QWidget *shown = asking ? QWebEngineView::forPage(asking) : nullptr;
+                    if (!shown)
+                        return;
+                    const QString target = chooseSavePlace(name, shown);
+                    if (target.isEmpty() || !asking || !m_profile)
+                        return;
+                    m_placeChosen = { asking, url, QFileInfo(target) };
+                    asking->download(url, QFileInfo(target).fileName());
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    // What the page made itself is in memory already; the engine waits for the answer.
     const QPointer<QWebEngineDownloadRequest> alive(download);
-    const QPointer<QFileDialog> answered(dialog);
-    const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    const QString target = chooseSavePlace(download->downloadFileName(), view);
     if (!alive)
         return;
-    const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
-    if (!accepted || chosen.isEmpty() || !m_profile) {
+    if (target.isEmpty() || !m_profile) {
         download->cancel();
         return;
     }
-    const QFileInfo target(chosen.first());
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
+    const QFileInfo chosen(target);
+    download->setDownloadDirectory(chosen.absolutePath());
+    download->setDownloadFileName(chosen.fileName());
     download->accept();
+}
+
+QString WebEngineAdapter::chooseSavePlace(const QString &fileName, QWidget *view)
+{
+    m_askingWhereToSave = true;
+    QFileDialog *dialog =
+            makeSaveDialog(QStringLiteral("保存文件"), fileName, QString(), view->window());
+    const QPointer<QFileDialog> answered(dialog);
+    const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    m_askingWhereToSave = false;
+    const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
 }
 
 void WebEngineAdapter::setOffline(bool offline)
 {
     if (!m_profile)
         return;
+    QList<QPointer<EngineView>> views = m_windows;
+    views.append(m_view);
+    for (const QPointer<EngineView> &view : std::as_const(views)) {
+        if (auto *page = view ? qobject_cast<EnginePage *>(view->page()) : nullptr)
+            page->setOffline(offline);
+    }
     // Every request of the pages passes an interceptor on the GUI thread: have one only when it
     // has something to do.
     if (offline && !m_interceptor) {

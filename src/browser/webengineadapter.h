@@ -6,6 +6,7 @@
 
 #include "browserengine.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -50,11 +51,22 @@ private:
     void reportFrom(EnginePage *page);
     QWebEngineView *openWindow(EngineView *opener);
     void askWhereToSave(QWebEngineDownloadRequest *download);
+    // Asks where to save fileName; the path chosen, or empty.
+    QString chooseSavePlace(const QString &fileName, QWidget *view);
 
     QWebEngineProfile *m_profile = nullptr;
     OfflineInterceptor *m_interceptor = nullptr;
     QPointer<EngineView> m_view;
     QList<QPointer<EngineView>> m_windows;
+    // A download the program asks for again, for the place the user chose.
+    struct PlaceChosen
+    {
+        QPointer<EnginePage> page;
+        QUrl url;
+        QFileInfo target;
+    };
+    PlaceChosen m_placeChosen;
+    bool m_askingWhereToSave = false;
     bool m_silent = false;
     qreal m_zoomFactor = 1.0;
     QUrl m_loading;

@@ -19,7 +19,8 @@ bool onWayland()
 
 int execModal(QDialog &dialog, QWidget *over)
 {
-    if (over && !dialog.parentWidget() && onWayland()) {
+    if (over && !dialog.parentWidget()
+        && (onWayland() || QGuiApplication::platformName() == u"xcb")) {
         dialog.winId();
         over->window()->winId();
         if (QWindow *own = dialog.windowHandle())

@@ -3,6 +3,7 @@
 
 #include "aboutmenu.h"
 
+#include "centredonprimary.h"
 #include "common/modal.h"
 #include "usagewindow.h"
 
@@ -64,5 +65,7 @@ void showAntivirusNotice(QWidget *over)
     // every version; the description it speaks in all of them.
     box.setAccessibleDescription(antivirusNoticeText());
     box.setWindowModality(Qt::ApplicationModal);
+    // On the primary monitor like the usage window, wherever the pointer is.
+    new CentredOnPrimary(&box);
     execModal(box, over);
 }

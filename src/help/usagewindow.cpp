@@ -5,6 +5,7 @@
 
 #include "common/modal.h"
 #include "common/windowsframe.h"
+#include "common/x11frame.h"
 
 #include <QApplication>
 #include <QFont>
@@ -45,6 +46,10 @@ QFont labelFont()
     font.setStrikeOut(false);
     return font;
 }
+
+// Requests in the screen's pixels before a window manager with ideas of its own is left with
+// them.
+constexpr int fitsInScreenPixels = 3;
 
 // Top-left corner of a window of that outer size centred on display. Integer division truncates
 // toward zero, so a display narrower than the window puts its left edge just off the screen by
@@ -121,6 +126,17 @@ void UsageWindow::resizeEvent(QResizeEvent *event)
     fitOuterFrame();
 }
 
+QRect UsageWindow::designedInScreenPixels(const QScreen *screen)
+{
+    // Designed in the program's pixels: each is that many of the screen's, from the monitor's
+    // corner.
+    const qreal scale = screen->devicePixelRatio();
+    const QRect display = screen->geometry();
+    const QPoint corner = centredPosition(display);
+    return { display.topLeft() + (QPointF(corner - display.topLeft()) * scale).toPoint(),
+             (QSizeF(outerSize()) * scale).toSize() };
+}
+
 void UsageWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -138,6 +154,22 @@ void UsageWindow::fitOuterFrame()
         fitWindowRectangle();
         return;
     }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && X11Frame::isAvailable()) {
+        // In the screen's own pixels: at a scale factor Qt's cannot make an odd frame end on
+        // the designed size.
+        const std::optional<QRect> outer = X11Frame::outerGeometry(windowHandle());
+        if (!outer)
+            return;
+        const QRect wanted = designedInScreenPixels(screen);
+        // A window manager that insists on another place or size keeps it.
+        if (*outer == wanted || ++m_fits > fitsInScreenPixels) {
+            m_frameFitted = true;
+            return;
+        }
+        X11Frame::requestOuterGeometry(windowHandle(), wanted);
+        return;
+    }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer.size() == outerSize() || outer.size() == inner.size())
@@ -145,7 +177,7 @@ void UsageWindow::fitOuterFrame()
     // Once only: a window manager that insists on another size keeps it.
     m_frameFitted = true;
     setFixedSize(outerSize().shrunkBy(windowHandle()->frameMargins()));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (screen)
         move(centredPosition(screen->geometry()));
 }
 
@@ -187,8 +219,8 @@ bool openUsageWindow(const QString &caption, QWidget *over)
 #ifdef Q_OS_WIN
     // On Windows a dialog without a parent gets a taskbar button of its own, and one with a
     // parent shares the parent's. A hidden owner of its own keeps it off the taskbar without
-    // tying it to the main window. (On X11 Qt already makes a parentless dialog transient for
-    // its hidden leader window.)
+    // tying it to the main window. (On X11 execModal() makes it transient for the main window,
+    // and it asks taskbars to leave it out.)
     QWidget owner;
     owner.winId();
     UsageWindow window(caption, &owner);
@@ -199,6 +231,9 @@ bool openUsageWindow(const QString &caption, QWidget *over)
     window.winId();
     if (!window.windowHandle() || !window.windowHandle()->handle())
         return false;
+    // No taskbar button of its own under any window manager, whatever it makes of the window's
+    // transient parent.
+    X11Frame::keepOffTaskbar(window.windowHandle());
     execModal(window, over);
     return true;
 }

@@ -11,6 +11,7 @@
 
 QT_BEGIN_NAMESPACE
 class QLabel;
+class QScreen;
 class QString;
 QT_END_NAMESPACE
 
@@ -35,6 +36,8 @@ public:
     // Top-left corner of the outer frame centred on display, the halves truncated toward zero
     // (a display narrower than the window puts the left edge off the display).
     static QPoint centredPosition(const QRect &display);
+    // The designed outer frame centred on screen, in the screen's own pixels.
+    static QRect designedInScreenPixels(const QScreen *screen);
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -47,6 +50,7 @@ private:
 
     QLabel *m_label = nullptr;
     bool m_frameFitted = false;
+    int m_fits = 0;
 };
 
 // Shows a new usage window modally and returns once it has been closed: true then, true at once

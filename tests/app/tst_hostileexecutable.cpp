@@ -5,8 +5,13 @@
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "testmain.h"
+#include "toolrun.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The real program on pages that try to take it over: what it writes to its standard error, and
@@ -39,6 +44,67 @@ const QByteArray filePickerPage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/loaded');</script>
 </body></html>)");
 
+// The window it opens is written into by the opener, from a click anywhere or from the item the
+// user chooses in a menu.
+const QByteArray blankPopupPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<button id="open" style="width: 100vw; height: 100vh">open</button>
+<script>
+function fill() {
+    const w = window.open('');
+    w.document.write('<title>written</title><h1>x</h1>');
+    w.document.close();
+    fetch('/written');
+}
+document.getElementById('open').onclick = fill;
+window.space_addItem = fill;
+fetch('/loaded');
+</script>
+</body></html>)html");
+
+// A chooser over the whole window: a click anywhere opens it.
+QByteArray chooserPage(const QString &type)
+{
+    return u"<!doctype html><html><head><meta charset=\"utf-8\"><title>space</title></head>"
+           "<body style=\"margin: 0\"><input id=\"chooser\" type=\"%1\""
+           " style=\"width: 100vw; height: 100vh\"><script>fetch('/loaded');</script>"
+           "</body></html>"_s.arg(type)
+            .toUtf8();
+}
+
+// Processes still running with this home folder: what the program started and left behind.
+QStringList processesWithHome(const QString &home)
+{
+    QStringList found;
+    const QByteArray wanted = "HOME=" + QFile::encodeName(home);
+    const QStringList pids = QDir(u"/proc"_s).entryList({ u"[0-9]*"_s }, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile environ(u"/proc/%1/environ"_s.arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(wanted)) {
+            QFile command(u"/proc/%1/cmdline"_s.arg(pid));
+            found.append(pid + u' '
+                         + (command.open(QIODevice::ReadOnly)
+                                    ? QString::fromLocal8Bit(command.readAll().replace('\0', ' '))
+                                    : QString()));
+        }
+    }
+    return found;
+}
+
+// Every file below the folder.
+QStringList filesUnder(const QString &path)
+{
+    QStringList files;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
 } // namespace
 
 class TestHostileExecutable : public QObject
@@ -52,6 +118,12 @@ private Q_SLOTS:
     void dialogLoopEndsWithZero_data();
     void dialogLoopEndsWithZero();
     void filePickerThenExitEndsWithZero();
+    void choosersLetTheUserLeave_data();
+    void choosersLetTheUserLeave();
+    void dialogLeavesTheKeyboardWithAnotherProgram();
+    void noSessionBusStarted();
+    void blankPopupWrittenToEndsWithZero_data();
+    void blankPopupWrittenToEndsWithZero();
 
 private:
     void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
@@ -133,6 +205,183 @@ void TestHostileExecutable::filePickerThenExitEndsWithZero()
     QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
     // Whatever the page got, the program still ends cleanly.
     QVERIFY(program.waitForWindow(u"."_s, 2000).size() > 0);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+void TestHostileExecutable::choosersLetTheUserLeave_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<QStringList>("ending");
+    const QStringList esc { u"Escape"_s };
+    const QStringList altF4 { u"alt+F4"_s };
+    // 退出 is above the first entry of 关于软件, the last title.
+    const QStringList exit { u"alt"_s, u"Left"_s, u"Down"_s, u"Up"_s, u"Return"_s };
+    QTest::newRow("file chooser, Esc") << u"file"_s << u"选择要上传的文件"_s << false << esc;
+    QTest::newRow("file chooser, 退出") << u"file"_s << u"选择要上传的文件"_s << false << exit;
+    QTest::newRow("file chooser, Alt+F4") << u"file"_s << u"选择要上传的文件"_s << true << altF4;
+    QTest::newRow("colour chooser, Esc") << u"color"_s << u"选择颜色"_s << false << esc;
+    QTest::newRow("colour chooser, 退出") << u"color"_s << u"选择颜色"_s << false << exit;
+    QTest::newRow("colour chooser, Alt+F4") << u"color"_s << u"选择颜色"_s << true << altF4;
+}
+
+void TestHostileExecutable::choosersLetTheUserLeave()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, caption);
+    QFETCH(bool, framed);
+    QFETCH(QStringList, ending);
+    FramedDisplay display;
+    if (framed) {
+        if (!FramedDisplay::available())
+            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+        QVERIFY2(!display.start().isEmpty(), "no framed display");
+        display.useForChildren();
+    }
+    MarovineProcess program;
+    // A Chinese desktop: the chooser speaks its language.
+    QProcessEnvironment environment = program.process().processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"LC_ALL"_s);
+    environment.remove(u"LC_MESSAGES"_s);
+    environment.remove(u"LANGUAGE"_s);
+    environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
+    program.process().setProcessEnvironment(environment);
+    startAndWaitForPage(program, chooserPage(type));
+    const QString window = program.waitForMainWindow();
+    QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+    // The engine drops clicks that come before the page is painted: click until it opens.
+    ProgramWindow chooser;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!program.xdotool({ u"click"_s, u"1"_s }))
+                             return false;
+                         chooser = program.waitForOtherWindow(u"选择"_s, 1000);
+                         return !chooser.id.isEmpty();
+                     },
+                     startTimeout),
+             qPrintable(program.describe()));
+    QCOMPARE(chooser.name, caption);
+
+    // The user goes back to the main window and leaves from there, the chooser still open.
+    QVERIFY(program.xdotool({ framed ? u"windowactivate"_s : u"windowfocus"_s, u"--sync"_s,
+                              window }));
+    QVERIFY(program.pressKeys(ending));
+    expectNormalEnd(program);
+    const QStringList written = filesUnder(program.homePath());
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+}
+
+void TestHostileExecutable::dialogLeavesTheKeyboardWithAnotherProgram()
+{
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay display;
+    QVERIFY2(!display.start().isEmpty(), "no framed display");
+    display.useForChildren();
+    // The program the user works in meanwhile.
+    QProcess other;
+    other.start(u"xmessage"_s, { u"-title"_s, u"other program"_s, u"typing here"_s });
+    QVERIFY(other.waitForStarted());
+    const auto stopOther = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+
+    MarovineProcess program;
+    startAndWaitForPage(program, QByteArrayLiteral(
+            "<!doctype html><meta charset=\"utf-8\"><title>space</title>space<script>"
+            "fetch('/loaded').then(function () {"
+            " setTimeout(function () { alert('later'); }, 3000); });</script>"));
+    QString otherWindow;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                const ToolRun search = runTool(u"xdotool"_s,
+                                               { u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                                 u"^other program$"_s },
+                                               5000);
+                otherWindow = QString::fromLatin1(search.output).trimmed().section(u'\n', 0, 0);
+                return !otherWindow.isEmpty();
+            },
+            startTimeout));
+    QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, otherWindow }));
+
+    const QString dialog = program.waitForOtherWindow(u"^127\\.0\\.0\\.1 上的网页显示$"_s,
+                                                      startTimeout).id;
+    QVERIFY2(!dialog.isEmpty(), qPrintable(program.describe()));
+    QTest::qWait(1000);
+    const ToolRun active = runTool(u"xdotool"_s, { u"getactivewindow"_s }, 5000);
+    QCOMPARE(QString::fromLatin1(active.output).trimmed(), otherWindow);
+    // The window asks for attention instead.
+    const QString window = program.waitForMainWindow();
+    const ToolRun state = runTool(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_STATE"_s }, 5000);
+    QVERIFY2(state.output.contains("_NET_WM_STATE_DEMANDS_ATTENTION"), state.output.constData());
+
+    // Back in the program, the dialog has the keyboard.
+    QVERIFY(program.xdotool({ u"windowactivate"_s, window }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromLatin1(runTool(u"xdotool"_s, { u"getactivewindow"_s }, 5000).output)
+                    .trimmed(),
+            dialog, startTimeout);
+    QVERIFY(program.xdotool({ u"windowactivate"_s, window }));
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, window }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+}
+
+void TestHostileExecutable::noSessionBusStarted()
+{
+    // A bare X session: no session bus, none in the runtime folder either.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MarovineProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    program.process().setProcessEnvironment(environment);
+    startAndWaitForPage(program, QByteArrayLiteral("<!doctype html><title>space</title>space"
+                                                   "<script>fetch('/loaded');</script>"));
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+    const QStringList written = filesUnder(program.homePath());
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+    const QStringList left = processesWithHome(program.homePath());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+}
+
+void TestHostileExecutable::blankPopupWrittenToEndsWithZero_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("clicked") << false;
+    QTest::newRow("chosen from a menu") << true;
+}
+
+void TestHostileExecutable::blankPopupWrittenToEndsWithZero()
+{
+    QFETCH(bool, fromMenu);
+    MarovineProcess program;
+    startAndWaitForPage(program, blankPopupPage);
+    const QString window = program.waitForMainWindow();
+    if (fromMenu) {
+        // Alt puts the menu bar under the keyboard on its first title, Down opens it on its
+        // first item, Return chooses it.
+        QVERIFY(program.focusMainWindow());
+        QVERIFY(program.pressKeys({ u"alt"_s }));
+        QVERIFY(!program.pressKeyForNewWindow(u"Down"_s).isEmpty());
+        QVERIFY(program.pressKeys({ u"Return"_s }));
+    } else {
+        QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+        QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
+    }
+    QVERIFY2(!program.waitForOtherWindow(u"written"_s, startTimeout).id.isEmpty(),
+             qPrintable(program.describe()));
+    QTRY_VERIFY(program.server().requests().contains(u"/written"_s));
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);

@@ -121,11 +121,34 @@ window.done = 0;
 setTimeout(function () { for (let i = 0; i < 5; ++i) { alert('number ' + i); ++window.done; } }, 0);
 </script></body></html>)");
 
+// An alert every 3.5 s, each after the one before was answered.
+const QByteArray spacedAlertsPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>spaced</title></head><body>
+<script>
+window.done = 0;
+function next() {
+    if (window.done === 3)
+        return;
+    setTimeout(function () { alert('number ' + window.done); ++window.done; next(); },
+               window.done === 0 ? 0 : 3500);
+}
+next();
+</script></body></html>)");
+
 const QByteArray leavingPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>leaving</title></head><body>
 <div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
 <script>window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };</script>
 </body></html>)");
+
+// Two alerts as it loads, then the leave-page question is its third dialog.
+const QByteArray alertingLeavingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><title>leaving</title></head><body>
+<div id="here" style="position: absolute; left: 0; top: 0; width: 300px; height: 200px">here</div>
+<script>
+window.onbeforeunload = function (event) { event.preventDefault(); return 'stay'; };
+setTimeout(function () { alert('one'); alert('two'); window.alerted = true; }, 0);
+</script></body></html>)");
 
 const QByteArray popupPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>popups</title></head><body>
@@ -159,14 +182,34 @@ const QByteArray typingPage = QByteArrayLiteral(R"(<!doctype html>
 const field = document.getElementById('password');
 let armed = false;
 window.arm = function () { field.value = ''; armed = true; return true; };
-field.addEventListener('keydown', function () {
-    if (!armed)
+field.addEventListener('keydown', function (event) {
+    if (!armed || (location.search === '?enter' && event.key !== 'Enter'))
         return;
     armed = false;
     if (location.search !== '?alone')
         setTimeout(function () { window.open('/other.html'); }, 150);
 });
 </script></body></html>)");
+
+// Writes into the blank window it opens, as many pages and ads do to show something at once.
+const QByteArray blankPopupPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>blank</title></head><body>
+<button id="open" onclick="window.fill()"
+        style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px">open</button>
+<script>
+window.fill = function () {
+    if (location.search === '?write') {
+        const w = window.open('');
+        w.document.write('<title>written</title><h1>x</h1>');
+        w.document.close();
+    } else {
+        const w = window.open('about:blank');
+        w.document.title = 'written';
+        w.document.body.innerHTML = '<h1>x</h1>';
+    }
+    window.filled = true;
+};
+</script></body></html>)html");
 
 const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>mail</title></head><body>
@@ -175,11 +218,44 @@ const QByteArray mailtoPage = QByteArrayLiteral(R"(<!doctype html>
 <script>if (location.search === '?by-itself') location.href = 'mailto:unasked@example.org';</script>
 </body></html>)");
 
-const QByteArray downloadPage = QByteArrayLiteral(R"(<!doctype html>
+const QByteArray downloadPage = QByteArrayLiteral(R"html(<!doctype html>
 <html><head><title>download page</title></head><body>
 <a id="file" href="/file.txt"
    style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">file</a>
-</body></html>)");
+<button id="ten" onclick="window.ten()"
+        style="position: absolute; left: 20px; top: 80px; width: 200px; height: 40px">ten</button>
+<script>
+window.ten = function () {
+    for (let i = 0; i < 10; ++i) {
+        const frame = document.createElement('iframe');
+        frame.src = '/file.txt?' + i;
+        document.body.appendChild(frame);
+    }
+};
+if (location.search === '?by-itself')
+    window.ten();
+</script>
+</body></html>)html");
+
+// A frame to an address that asks for a password: at once from the same site or another one, or
+// a new one after each click.
+const QByteArray framedSignInPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>framed</title></head><body>
+<button id="again" style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px"
+        onclick="window.frame(location.pathname.replace('framed', 'private') + '?' + Date.now())">
+again</button>
+<script>
+window.frame = function (address) {
+    const frame = document.createElement('iframe');
+    frame.src = address;
+    document.body.appendChild(frame);
+};
+const other = new URLSearchParams(location.search).get('other');
+if (other)
+    window.frame(other);
+else if (location.search === '?same')
+    window.frame('/private.html?same');
+</script></body></html>)html");
 
 const QByteArray permissionPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><title>ask</title></head><body>
@@ -218,12 +294,17 @@ private Q_SLOTS:
 
     void dialogLoopLetsTheWindowClose_data();
     void dialogLoopLetsTheWindowClose();
+    void dialogsInQuickSuccessionCanBeStopped_data();
     void dialogsInQuickSuccessionCanBeStopped();
+    void dialogWaitsWhileMinimized();
     void leavePageQuestionInTheProgramsWords();
+    void suppressedLeavePageQuestionLetsTheNavigationGo();
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
     void disguisedPopupShowsItsFrameAndHost_data();
     void disguisedPopupShowsItsFrameAndHost();
+    void blankPopupWrittenTo_data();
+    void blankPopupWrittenTo();
     void popupAfterTypingLeavesTheFocus_data();
     void popupAfterTypingLeavesTheFocus();
     void crashLoopEnds_data();
@@ -232,13 +313,23 @@ private Q_SLOTS:
     void otherProgramsOnlyWhenAsked();
     void filesOnlyWhereTheUserChose_data();
     void filesOnlyWhereTheUserChose();
+    void downloadsOnlyFromAnAction_data();
+    void downloadsOnlyFromAnAction();
     void signInAsks_data();
     void signInAsks();
+    void signInOnlyForThePageShown_data();
+    void signInOnlyForThePageShown();
     void permissionRequestsSettle_data();
     void permissionRequestsSettle();
 
 private:
     QWebEnginePage *createPanel(const QString &path);
+    // The engine's temporary files (the test's own temporary folders are there too).
+    QStringList engineTemporaryFiles() const
+    {
+        return QDir(m_temporary.path())
+                .entryList({ u".org.chromium.*"_s }, QDir::AllEntries | QDir::Hidden);
+    }
     Settings settingsFor(const QString &path) const
     {
         return { m_server.url(path).toString(), makerPage };
@@ -246,6 +337,7 @@ private:
 
     LocalServer m_server;
     QTemporaryDir m_home;
+    QTemporaryDir m_temporary;
     std::unique_ptr<QWidget> m_host;
     BrowserPanel *m_panel = nullptr;
 };
@@ -256,11 +348,16 @@ void TestHostilePages::initTestCase()
     QVERIFY(m_home.isValid());
     // Downloads must not land in the home folder of whoever runs the tests.
     qputenv("HOME", QFile::encodeName(m_home.path()));
+    // The engine's temporary files, where a download would be received before its place is known.
+    QVERIFY(m_temporary.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DOWNLOAD_DIR");
 
     m_server.addPage(u"/alertloop.html"_s, alertLoopPage);
     m_server.addPage(u"/five.html"_s, fiveAlertsPage);
+    m_server.addPage(u"/spaced.html"_s, spacedAlertsPage);
+    m_server.addPage(u"/alerting-leaving.html"_s, alertingLeavingPage);
     m_server.addPage(u"/popups.html"_s, popupPage);
     m_server.addPage(u"/leaving.html"_s, leavingPage);
     m_server.addPage(u"/disguise.html"_s, disguisePage);
@@ -269,6 +366,7 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/typing.html"_s, typingPage);
     m_server.addPage(u"/other.html"_s, QByteArrayLiteral("<title>other</title>other"));
     m_server.addPage(u"/mail.html"_s, mailtoPage);
+    m_server.addPage(u"/blank.html"_s, blankPopupPage);
     m_server.addPage(u"/download.html"_s, downloadPage);
     m_server.addPage(u"/file.txt"_s, QByteArrayLiteral("downloaded content"),
                      QByteArrayLiteral("application/octet-stream"),
@@ -277,6 +375,7 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/crashing.html"_s, QByteArrayLiteral("<title>crashing</title>crashing"));
     m_server.addPage(u"/private.html"_s, QByteArrayLiteral("<title>private</title>inside"));
     m_server.requireCredentials(u"/private.html"_s, QByteArrayLiteral("user:secret"));
+    m_server.addPage(u"/framed.html"_s, framedSignInPage);
 }
 
 void TestHostilePages::cleanup()
@@ -415,8 +514,18 @@ void TestHostilePages::dialogLoopLetsTheWindowClose()
     QTRY_VERIFY(pageOpenedWindows().isEmpty());
 }
 
+void TestHostilePages::dialogsInQuickSuccessionCanBeStopped_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("five at once") << u"/five.html"_s << 5;
+    QTest::newRow("one every 3.5 s") << u"/spaced.html"_s << 3;
+}
+
 void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
 {
+    QFETCH(QString, path);
+    QFETCH(int, dialogs);
     QList<bool> offered;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
@@ -425,12 +534,36 @@ void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
             suppress->setChecked(true);
         dialog->accept();
     });
-    QWebEnginePage *page = createPanel(u"/five.html"_s);
+    QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
     // The third offers to stop them; the other two come and go without a box.
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), 5, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.done"_s).toInt(), dialogs, loadTimeout);
     QCOMPARE(offered, (QList<bool> { false, false, true }));
     QVERIFY(openPageDialogs().isEmpty());
+}
+
+void TestHostilePages::dialogWaitsWhileMinimized()
+{
+    QWebEnginePage *page = createPanel(u"/other.html"_s);
+    QVERIFY(page);
+    m_host->showMinimized();
+    QVERIFY(m_host->isMinimized());
+    PageDialogResponder responder([](QDialog *dialog, int) { dialog->accept(); });
+    // The page then waits in its dialog, deep below this test, and the dialog waits for the
+    // window: what the test sees meanwhile it sees from a timer.
+    bool shownWhileMinimized = true;
+    QTimer restore;
+    restore.setSingleShot(true);
+    restore.setInterval(1000);
+    connect(&restore, &QTimer::timeout, this, [&] {
+        shownWhileMinimized = !pageDialogsRunning() || !openPageDialogs().isEmpty();
+        m_host->showNormal();
+    });
+    page->runJavaScript(u"alert('while minimized'); 1"_s, [&](const QVariant &) { });
+    restore.start();
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
+    QVERIFY(!shownWhileMinimized);
+    QTRY_VERIFY(!pageDialogsRunning());
 }
 
 void TestHostilePages::leavePageQuestionInTheProgramsWords()
@@ -454,6 +587,39 @@ void TestHostilePages::leavePageQuestionInTheProgramsWords()
     QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
 }
 
+void TestHostilePages::suppressedLeavePageQuestionLetsTheNavigationGo()
+{
+    bool offered = false;
+    PageDialogResponder responder([&](QDialog *dialog, int index) {
+        if (index < 2) {
+            dialog->accept();
+            return;
+        }
+        // The leave-page question: stay this once, and let the page ask no more.
+        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+        offered = suppress && suppress->isVisibleTo(dialog);
+        if (suppress)
+            suppress->setChecked(true);
+        dialog->reject();
+    });
+    QWebEnginePage *page = createPanel(u"/alerting-leaving.html"_s);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, u"window.alerted === true"_s).toBool(), loadTimeout);
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, centreOf(page, u"here"_s));
+    QTRY_VERIFY(evaluate(page, u"navigator.userActivation.hasBeenActive"_s).toBool());
+
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 3, loadTimeout);
+    QVERIFY(offered);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"leaving"_s);
+
+    // Asked no more: the next navigation goes.
+    m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"other"_s, loadTimeout);
+    QCOMPARE(responder.seen(), 3);
+}
+
 void TestHostilePages::popupsOnlyFromAnAction_data()
 {
     QTest::addColumn<QString>("path");
@@ -469,6 +635,9 @@ void TestHostilePages::popupsOnlyFromAnAction()
     QFETCH(QString, path);
     QFETCH(QString, action);
     QFETCH(int, windows);
+    // Earlier tests asked for the page too: only this one's requests count.
+    const qsizetype before =
+            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size();
     QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
     QWebEngineView *view = viewOf(m_panel);
@@ -481,7 +650,8 @@ void TestHostilePages::popupsOnlyFromAnAction()
     }
     // The page has run its flood once it answers again.
     QTRY_COMPARE_WITH_TIMEOUT(
-            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size() >= windows,
+            m_server.requests().filter(QRegularExpression(u"^/other.html"_s)).size() - before
+                    >= windows,
             true, loadTimeout);
     QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
     QTest::qWait(0);
@@ -529,12 +699,50 @@ void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
     QCOMPARE(opened->focusProxy()->geometry().bottom(), opened->height() - 1);
 }
 
+void TestHostilePages::blankPopupWrittenTo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("document.write, clicked") << u"/blank.html?write"_s << u"click"_s;
+    QTest::newRow("document.write, chosen") << u"/blank.html?write"_s << u"choice"_s;
+    QTest::newRow("body.innerHTML of about:blank, clicked") << u"/blank.html?inner"_s
+                                                            << u"click"_s;
+    QTest::newRow("body.innerHTML of about:blank, chosen") << u"/blank.html?inner"_s
+                                                           << u"choice"_s;
+}
+
+void TestHostilePages::blankPopupWrittenTo()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, action);
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    if (action == u"click"_s) {
+        const QPoint at = centreOf(page, u"open"_s);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, at);
+    } else {
+        m_panel->setUrl(u"javascript:window.fill();"_s);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.filled === true"_s).toBool(), true,
+                              loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), 1, loadTimeout);
+    QWebEngineView *opened = pageOpenedWindows().first();
+    // What the opener wrote is what the window shows.
+    const QString heading = u"document.querySelector('h1') ? "
+                            "document.querySelector('h1').textContent : ''"_s;
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), heading).toString(), u"x"_s, loadTimeout);
+    QTRY_COMPARE(opened->page()->title(), u"written"_s);
+    QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"blank"_s);
+}
+
 void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("windows");
     QTest::newRow("the page opens a window after the first key") << u"/typing.html"_s << 1;
     QTest::newRow("the same typing with no window") << u"/typing.html?alone"_s << 0;
+    QTest::newRow("the page opens a window on Enter") << u"/typing.html?enter"_s << 1;
 }
 
 void TestHostilePages::popupAfterTypingLeavesTheFocus()
@@ -561,14 +769,25 @@ void TestHostilePages::popupAfterTypingLeavesTheFocus()
                                    loadTimeout)
                 && typist.exitCode() == 0;
     };
+    const auto key = [](const QString &name) {
+        QProcess typist;
+        typist.start(u"xdotool"_s, { u"key"_s, name });
+        return typist.waitForStarted()
+                && QTest::qWaitFor([&] { return typist.state() == QProcess::NotRunning; },
+                                   loadTimeout)
+                && typist.exitCode() == 0;
+    };
     // Some engines drop the first keys after a page has shown; type until one arrives.
     const QString fieldValue = u"document.getElementById('password').value"_s;
     QVERIFY(QTest::qWaitFor(
             [&] { return type(u"z"_s) && !evaluate(page, fieldValue).toString().isEmpty(); },
             loadTimeout));
     QCOMPARE(evaluate(page, u"window.arm()"_s).toBool(), true);
+    // Enter, in the middle, goes to the field as any key does.
     const QString typed = u"abcdefghijklmnopqrstuvwx"_s;
-    QVERIFY(type(typed));
+    QVERIFY(type(typed.left(12)));
+    QVERIFY(key(u"Return"_s));
+    QVERIFY(type(typed.mid(12)));
     // A key press counts as the user's action, so the timer's window may open, but it is not
     // the user's doing: it opens behind, without the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(pageOpenedWindows().size(), windows, loadTimeout);
@@ -702,11 +921,13 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
 
     const QString target = chosenFolder.filePath(u"chosen"_s);
     QString startedIn;
+    QStringList writtenBeforeChosen;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         if (!files)
             return;
         startedIn = files->directory().absolutePath();
+        writtenBeforeChosen = engineTemporaryFiles();
         if (save) {
             files->selectFile(target);
             // QFileDialog's own accept, which takes the chosen name.
@@ -724,6 +945,8 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
     QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
     // It starts in the home folder, as there is no download folder, and makes none.
     QCOMPARE(startedIn, QDir(m_home.path()).absolutePath());
+    // Nothing of the file is on the disk while the user has not chosen.
+    QVERIFY2(writtenBeforeChosen.isEmpty(), qPrintable(writtenBeforeChosen.join(u' ')));
     QTRY_VERIFY(openPageDialogs().isEmpty());
     if (save) {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), loadTimeout);
@@ -738,6 +961,36 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
     }
     const QStringList homeAfter = filesUnder(m_home.path());
     QVERIFY2(homeAfter == homeBefore, qPrintable(homeAfter.join(u' ')));
+}
+
+void TestHostilePages::downloadsOnlyFromAnAction_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("ten from frames, by themselves") << u"/download.html?by-itself"_s << false << 0;
+    QTest::newRow("ten from frames, from one click") << u"/download.html"_s << true << 1;
+}
+
+void TestHostilePages::downloadsOnlyFromAnAction()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, click);
+    QFETCH(int, dialogs);
+    PageDialogResponder responder([](QDialog *dialog, int) { dialog->reject(); });
+    const qsizetype before = m_server.requests().filter(u"/file.txt?"_s).size();
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    if (click)
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                          centreOf(page, u"ten"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().filter(u"/file.txt?"_s).size() - before, 10,
+                              loadTimeout);
+    QTest::qWait(1000);
+    QCOMPARE(responder.seen(), dialogs);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(engineTemporaryFiles(), QStringList());
+    QCOMPARE(filesUnder(m_home.path()), QStringList());
 }
 
 void TestHostilePages::signInAsks_data()
@@ -759,12 +1012,19 @@ void TestHostilePages::signInAsks()
     QVERIFY(m_panel->create(createWebEngine()));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     bool hidden = false;
+    bool worded = false;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *user = dialog->findChild<QLineEdit *>(u"user"_s);
         auto *password = dialog->findChild<QLineEdit *>(u"password"_s);
         if (!user || !password)
             return;
         hidden = password->echoMode() == QLineEdit::Password;
+        // Who asks, in the program's words; the server's realm apart, as the site's.
+        const auto *message = dialog->findChild<QLabel *>(u"message"_s);
+        const auto *realm = dialog->findChild<QLabel *>(u"realm"_s);
+        worded = message && realm
+                && message->text() == u"网站 127.0.0.1 要求输入用户名和密码。"_s
+                && realm->text() == u"space"_s;
         if (signIn) {
             user->setText(u"user"_s);
             password->setText(u"secret"_s);
@@ -776,6 +1036,7 @@ void TestHostilePages::signInAsks()
     m_host->show();
     QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
     QVERIFY(hidden);
+    QVERIFY(worded);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QWebEnginePage *page = viewOf(m_panel)->page();
     if (signIn) {
@@ -787,6 +1048,57 @@ void TestHostilePages::signInAsks()
         QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 1);
         QVERIFY(openPageDialogs().isEmpty());
     }
+}
+
+void TestHostilePages::signInOnlyForThePageShown_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("prompts");
+    QTest::newRow("a frame of another site, by itself") << u"/framed.html?other=%1"_s << 0 << 0;
+    QTest::newRow("a frame of the same site, by itself") << u"/framed.html?same"_s << 0 << 0;
+    // The third within the stretch offers to stop them; taken, the fourth click asks nothing.
+    QTest::newRow("a frame after each click, again and again") << u"/framed.html"_s << 4 << 3;
+}
+
+void TestHostilePages::signInOnlyForThePageShown()
+{
+    QFETCH(QString, path);
+    QFETCH(int, clicks);
+    QFETCH(int, prompts);
+    if (path.contains(u"%1"_s)) {
+        // The same server under another name: another site to the engine.
+        QUrl other = m_server.url(u"/private.html"_s);
+        other.setHost(u"localhost"_s);
+        path = path.arg(QString::fromLatin1(QUrl::toPercentEncoding(other.toString())));
+    }
+    QList<bool> offered;
+    PageDialogResponder responder([&](QDialog *dialog, int) {
+        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+        offered.append(suppress && suppress->isVisibleTo(dialog));
+        if (suppress)
+            suppress->setChecked(true);
+        dialog->reject();
+    });
+    const qsizetype before = m_server.requests().filter(u"/private.html"_s).size();
+    QWebEnginePage *page = createPanel(path);
+    QVERIFY(page);
+    for (int click = 0; click < clicks; ++click) {
+        const qsizetype asked = m_server.requests().filter(u"/private.html"_s).size();
+        QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                          centreOf(page, u"again"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().filter(u"/private.html"_s).size() > asked,
+                                 loadTimeout);
+        QTRY_VERIFY(openPageDialogs().isEmpty());
+    }
+    // The server was asked each time, and answered 401.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().filter(u"/private.html"_s).size() > before,
+                             loadTimeout);
+    QTest::qWait(500);
+    QCOMPARE(responder.seen(), prompts);
+    if (prompts == 3)
+        QCOMPARE(offered, (QList<bool> { false, false, true }));
+    QVERIFY(openPageDialogs().isEmpty());
 }
 
 void TestHostilePages::permissionRequestsSettle_data()

@@ -48,6 +48,23 @@ auto quietErrorPageConsole()
     return qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
 }
 
+// The program's own page in the desktop's language in place of the engine's English one: it names
+// the address and the reason, and its 重新加载 goes back to the address.
+void expectOwnErrorPage(QWebEnginePage *page, const QString &title, const QUrl &address,
+                        const QString &reason)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), title, loadTimeout);
+    QCOMPARE(evaluate(page, u"document.getElementById('address').textContent"_s).toString(),
+             address.toDisplayString());
+    const QString shownReason =
+            evaluate(page, u"document.getElementById('reason').textContent"_s).toString();
+    QVERIFY2(shownReason.contains(reason), qPrintable(shownReason));
+    QCOMPARE(evaluate(page, u"document.getElementById('reload').textContent"_s).toString(),
+             u"重新加载"_s);
+    QCOMPARE(evaluate(page, u"document.getElementById('reload').href"_s).toString(),
+             address.toString());
+}
+
 const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title>
 <script>
@@ -505,6 +522,8 @@ void TestWebEngine::offlineKeepsRequestsHome()
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QCOMPARE(loaded.first().first().toBool(), false);
     QVERIFY(!m_server.requests().contains(u"/offline.html"_s));
+    expectOwnErrorPage(viewOf(m_panel)->page(), u"无法打开此页面"_s,
+                       m_server.url(u"/offline.html"_s), u"不连接网络"_s);
 }
 
 void TestWebEngine::invalidCertificateIsRefused()
@@ -554,6 +573,10 @@ void TestWebEngine::invalidCertificateIsRefused()
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
     QCOMPARE(loaded.first().first().toBool(), false);
+    QCOMPARE(requests, 0);
+    expectOwnErrorPage(viewOf(m_panel)->page(), u"此网站的安全证书不可信"_s,
+                       QUrl(u"https://127.0.0.1:%1/"_s.arg(server.serverPort())),
+                       u"不是由受信任的机构颁发的"_s);
     QCOMPARE(requests, 0);
 
     // A client that accepts any certificate does get the page: the server was there all along.

@@ -3,20 +3,90 @@
 
 #include "frameddisplay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstring>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr FramedDisplay::WindowManager allWindowManagers[] = {
+    FramedDisplay::WindowManager::Openbox, FramedDisplay::WindowManager::Mutter,
+    FramedDisplay::WindowManager::KWin, FramedDisplay::WindowManager::Xfwm4,
+    FramedDisplay::WindowManager::IceWM,
+};
+
+QString programOf(FramedDisplay::WindowManager windowManager)
+{
+    switch (windowManager) {
+    case FramedDisplay::WindowManager::Openbox:
+        return u"openbox"_s;
+    case FramedDisplay::WindowManager::Mutter:
+        return u"mutter"_s;
+    case FramedDisplay::WindowManager::KWin:
+        return u"kwin_x11"_s;
+    case FramedDisplay::WindowManager::Xfwm4:
+        return u"xfwm4"_s;
+    case FramedDisplay::WindowManager::IceWM:
+        return u"icewm"_s;
+    }
+    return {};
+}
+
+// Each as its desktop session starts it, less what needs a session manager.
+QStringList argumentsOf(FramedDisplay::WindowManager windowManager)
+{
+    switch (windowManager) {
+    case FramedDisplay::WindowManager::Openbox:
+        return { u"--sm-disable"_s };
+    case FramedDisplay::WindowManager::Mutter:
+        // mutter on its own is the X11 window manager of GNOME's X11 session (gnome-shell is
+        // mutter with the shell's panels on top).
+        return { u"--x11"_s, u"--replace"_s, u"--sm-disable"_s };
+    case FramedDisplay::WindowManager::KWin:
+        // Its frames are the Breeze decoration's (kwin-style-breeze, which Plasma brings along):
+        // without a decoration kwin draws none, and nothing here would be framed.
+        return { u"--replace"_s };
+    case FramedDisplay::WindowManager::Xfwm4:
+        return { u"--replace"_s, u"--sm-client-disable"_s };
+    case FramedDisplay::WindowManager::IceWM:
+        // With its own taskbar, as it comes.
+        return {};
+    }
+    return {};
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+} // namespace
 
 FramedDisplay::~FramedDisplay()
 {
     if (m_used) {
-        qputenv("DISPLAY", m_previousDisplay);
-        if (!m_previousAuthority.isEmpty())
-            qputenv("XAUTHORITY", m_previousAuthority);
+        for (const auto &[name, value] : std::as_const(m_previous)) {
+            if (value.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
     }
-    for (QProcess *process : { &m_windowManager, &m_server }) {
+    if (m_dockConnection)
+        xcb_disconnect(static_cast<xcb_connection_t *>(m_dockConnection));
+    for (QProcess *process : { &m_windowManager, &m_sessionBus, &m_server }) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(5000))
@@ -26,19 +96,57 @@ FramedDisplay::~FramedDisplay()
     }
 }
 
+QString FramedDisplay::name(WindowManager windowManager)
+{
+    return windowManager == WindowManager::KWin ? u"kwin"_s : programOf(windowManager);
+}
+
+std::optional<FramedDisplay::WindowManager> FramedDisplay::windowManagerToTest()
+{
+    const QString wanted = qEnvironmentVariable("MAROVINE_TEST_WINDOW_MANAGER", u"openbox"_s);
+    for (const WindowManager windowManager : allWindowManagers) {
+        if (name(windowManager) == wanted)
+            return windowManager;
+    }
+    return std::nullopt;
+}
+
 void FramedDisplay::addLayoutRows()
 {
     QTest::addColumn<Layout>("layout");
-    for (const Layout &layout : layouts())
-        QTest::newRow(qPrintable(layout.name)) << layout;
+    QTest::addColumn<WindowManager>("windowManager");
+    const std::optional<WindowManager> windowManager = windowManagerToTest();
+    if (!windowManager) {
+        // An empty layout, for the test to fail on.
+        QTest::newRow("MAROVINE_TEST_WINDOW_MANAGER names no known window manager")
+                << Layout() << WindowManager::Openbox;
+        return;
+    }
+    for (const Layout &layout : layouts(*windowManager)) {
+        QTest::newRow(qPrintable(name(*windowManager) + u", "_s + layout.name))
+                << layout << *windowManager;
+    }
 }
 
-QList<FramedDisplay::Layout> FramedDisplay::layouts()
+QList<FramedDisplay::Layout> FramedDisplay::layouts(WindowManager windowManager)
 {
     const QRect small(0, 0, 1024, 768);
     const QRect large(0, 0, 2560, 1600);
+    const Layout one { u"one monitor"_s, small.size(), {}, {}, small };
+    // The primary monitor lower than its neighbour, off the origin both ways: its top edge is
+    // inside the neighbour's height, so a frame above it is on no monitor at all.
+    const Layout lower { u"primary lower, off the origin"_s,
+                         { 3200, 1200 },
+                         { { u"A"_s, { 0, 0, 1280, 1024 }, false },
+                           { u"B"_s, { 1280, 120, 1920, 1080 }, true } },
+                         {},
+                         { 1280, 120, 1920, 1080 } };
+    Layout dock { u"bottom dock"_s, small.size(), {}, {}, small };
+    dock.dock = 32;
+    if (windowManager != WindowManager::Openbox)
+        return { one, lower, dock };
     return {
-        { u"one monitor"_s, small.size(), {}, {}, small },
+        one,
         { u"primary on the left"_s,
           { 2304, 1024 },
           { { u"A"_s, small, true }, { u"B"_s, { 1024, 0, 1280, 1024 }, false } },
@@ -49,24 +157,92 @@ QList<FramedDisplay::Layout> FramedDisplay::layouts()
           { { u"A"_s, { 0, 0, 1280, 1024 }, false }, { u"B"_s, { 1280, 0, 1024, 768 }, true } },
           {},
           { 1280, 0, 1024, 768 } },
-        { u"primary lower, off the origin"_s,
-          { 2304, 1000 },
-          { { u"A"_s, small, false }, { u"B"_s, { 1024, 200, 1280, 800 }, true } },
-          {},
-          { 1024, 200, 1280, 800 } },
+        lower,
         { u"scale 2"_s, large.size(), {}, u"2"_s, large },
         { u"scale 1.5"_s, large.size(), {}, u"1.5"_s, large, 1 },
+        dock,
     };
 }
 
-bool FramedDisplay::available()
+bool FramedDisplay::available(WindowManager windowManager)
 {
     return !QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty()
-            && !QStandardPaths::findExecutable(u"openbox"_s).isEmpty()
-            && !QStandardPaths::findExecutable(u"xrandr"_s).isEmpty();
+            && !QStandardPaths::findExecutable(programOf(windowManager)).isEmpty()
+            && !QStandardPaths::findExecutable(u"xrandr"_s).isEmpty()
+            && !QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty();
 }
 
-QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors)
+bool FramedDisplay::startSessionBus(QProcessEnvironment &env)
+{
+    m_sessionBus.setProcessEnvironment(env);
+    m_sessionBus.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s });
+    QByteArray address;
+    const bool announced = QTest::qWaitFor(
+            [&] {
+                address += m_sessionBus.readAllStandardOutput();
+                return address.contains('\n') || m_sessionBus.state() == QProcess::NotRunning;
+            },
+            20000);
+    if (!announced || !address.contains('\n'))
+        return false;
+    m_busAddress = QString::fromLatin1(address.trimmed());
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    return true;
+}
+
+bool FramedDisplay::startDock(const QString &display, const QSize &screenSize, int height)
+{
+    // A dock of the program's own along the bottom edge, as a desktop's panel is: the window
+    // manager keeps the strut it asks for clear of windows.
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    m_dockConnection = c;
+    if (xcb_connection_has_error(c))
+        return false;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t dock = xcb_generate_id(c);
+    const quint32 background = screen->black_pixel;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, dock, screen->root, 0,
+                      qint16(screenSize.height() - height), quint16(screenSize.width()),
+                      quint16(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, &background);
+    const xcb_atom_t type = internAtom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, internAtom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    // left, right, top, bottom, then the start and end of each along its edge
+    const quint32 strut[12] = { 0, 0, 0, quint32(height), 0, 0, 0, 0, 0, 0, 0,
+                                quint32(screenSize.width() - 1) };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, internAtom(c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, internAtom(c, "_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    static constexpr char title[] = "dock";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, dock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        std::strlen(title), title);
+    xcb_map_window(c, dock);
+    return xcb_flush(c) > 0;
+}
+
+std::optional<QRect> FramedDisplay::workArea() const
+{
+    const QString area = output(u"xprop"_s,
+                                { u"-display"_s, m_display, u"-root"_s, u"_NET_WORKAREA"_s });
+    if (!area.contains(u'='))
+        return std::nullopt;
+    const QStringList parts = area.section(u'=', 1).split(u',');
+    if (parts.size() < 4)
+        return std::nullopt;
+    return QRect(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
+                 parts[2].trimmed().toInt(), parts[3].trimmed().toInt());
+}
+
+QRect FramedDisplay::availableArea(const QRect &primary) const
+{
+    const std::optional<QRect> area = workArea();
+    return area ? primary.intersected(*area) : primary;
+}
+
+QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors,
+                             WindowManager windowManager, int dock)
 {
     const auto failed = [this](const QString &why, QProcess &process) {
         m_error = why + u": "_s + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -114,15 +290,46 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
             return failed(u"xrandr --setmonitor "_s + spec + u" failed"_s, xrandr);
     }
 
+    // The dock is there before the window manager, which takes it over as it starts: one
+    // mapped just after a window manager has announced itself may come before it watches for
+    // new windows, and stay unmanaged.
+    if (dock > 0 && !startDock(display, screenSize, dock)) {
+        m_error = u"no dock on display "_s + display;
+        return {};
+    }
     env.insert(u"HOME"_s, m_home.path());
-    env.remove(u"XDG_CONFIG_HOME"_s);
-    env.remove(u"XDG_CACHE_HOME"_s);
-    env.remove(u"XDG_DATA_HOME"_s);
+    for (const QString &variable :
+         { u"XDG_CONFIG_HOME"_s, u"XDG_CACHE_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_STATE_HOME"_s,
+           u"XDG_CURRENT_DESKTOP"_s, u"XDG_SESSION_TYPE"_s, u"DESKTOP_SESSION"_s,
+           u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"QT_SCALE_FACTOR"_s })
+        env.remove(variable);
+    if (!m_runtime.isValid())
+        return failed(u"no runtime folder"_s, m_server);
+    QFile::setPermissions(m_runtime.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    if (!startSessionBus(env))
+        return failed(u"no session bus"_s, m_sessionBus);
+    // Xvfb has no graphics card: kwin would composite through the CPU, which only costs time.
+    if (windowManager == WindowManager::KWin)
+        env.insert(u"KWIN_COMPOSE"_s, u"N"_s);
+    const QString program = programOf(windowManager);
+    QStringList arguments = argumentsOf(windowManager);
+    // xfwm4 composites unless told not to, for the same cost.
+    if (windowManager == WindowManager::Xfwm4)
+        arguments << u"--compositor=off"_s;
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.start(u"openbox"_s, { u"--sm-disable"_s });
+    // What it says goes to a file of the runtime folder, read only when it fails.
+    m_windowManager.setStandardErrorFile(QDir(m_runtime.path()).filePath(u"wm.log"_s));
+    m_windowManager.start(program, arguments);
     if (!m_windowManager.waitForStarted(10000))
-        return failed(u"openbox did not start"_s, m_windowManager);
+        return failed(program + u" did not start"_s, m_windowManager);
+    const auto windowManagerLog = [this] {
+        QFile log(QDir(m_runtime.path()).filePath(u"wm.log"_s));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
+                                             : QString();
+    };
     // Ready once it has announced itself on the root window.
     const bool managing = QTest::qWaitFor(
             [&] {
@@ -136,8 +343,26 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
                 return xprop.readAllStandardOutput().contains("window id");
             },
             20000);
-    if (!managing || m_windowManager.state() != QProcess::Running)
-        return failed(u"openbox did not take display "_s + display, m_windowManager);
+    if (!managing || m_windowManager.state() != QProcess::Running) {
+        m_error = program + u" did not take display "_s + display + u": "_s + windowManagerLog();
+        return {};
+    }
+    m_display = display;
+    // The window manager takes a dock's strut off its work area once it has seen the dock, and
+    // IceWM its own taskbar's once the taskbar is up, a while after IceWM has taken the display.
+    // (kwin publishes no work area at all while nothing asks for a strut.)
+    const bool strut = dock > 0 || windowManager == WindowManager::IceWM;
+    const bool published = !strut || QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> area = workArea();
+                return area && area->bottom() < screenSize.height() - qMax(dock, 1);
+            },
+            20000);
+    if (!published) {
+        m_display.clear();
+        m_error = program + u" published no work area on display "_s + display;
+        return {};
+    }
     // The first key a test sends through XTEST switches the server's keyboard over to the XTEST
     // device, and every client is told the keyboard map changed: openbox then drops its key
     // bindings and takes them anew, and an Alt+F4 sent at that moment reaches the window instead
@@ -146,9 +371,10 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     QProcess warmUp;
     warmUp.setProcessEnvironment(env);
     warmUp.start(u"xdotool"_s, { u"key"_s, u"shift"_s });
-    if (!warmUp.waitForFinished(10000) || warmUp.exitCode() != 0)
+    if (!warmUp.waitForFinished(10000) || warmUp.exitCode() != 0) {
+        m_display.clear();
         return failed(u"xdotool could not type on display "_s + display, warmUp);
-    m_display = display;
+    }
     return m_display;
 }
 
@@ -156,13 +382,20 @@ void FramedDisplay::useForChildren()
 {
     if (m_display.isEmpty())
         return;
+    static constexpr const char *variables[]
+            = { "DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS" };
     if (!m_used) {
-        m_previousDisplay = qgetenv("DISPLAY");
-        m_previousAuthority = qgetenv("XAUTHORITY");
+        for (const char *variable : variables) {
+            m_previous.append({ variable,
+                                qEnvironmentVariableIsSet(variable) ? qgetenv(variable)
+                                                                    : QByteArray() });
+        }
         m_used = true;
     }
     qputenv("DISPLAY", m_display.toLatin1());
     qunsetenv("XAUTHORITY");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLatin1());
 }
 
 QRect FramedDisplay::outerFrame(const QString &window, QRect *client)
@@ -184,6 +417,33 @@ QRect FramedDisplay::outerFrame(const QString &window, QRect *client)
     const QMargins frame(parts[0].trimmed().toInt(), parts[2].trimmed().toInt(),
                          parts[1].trimmed().toInt(), parts[3].trimmed().toInt());
     return inner.marginsAdded(frame);
+}
+
+QStringList FramedDisplay::windowStates(const QString &window)
+{
+    const QString states = output(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_STATE"_s });
+    QStringList names = states.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    for (QString &name : names)
+        name = name.trimmed();
+    return names;
+}
+
+bool FramedDisplay::changeWindowStates(const QString &window, bool maximize)
+{
+    QProcess wmctrl;
+    wmctrl.start(u"wmctrl"_s,
+                 { u"-i"_s, u"-r"_s, window, u"-b"_s,
+                   (maximize ? u"add"_s : u"remove"_s) + u",maximized_vert,maximized_horz"_s });
+    return wmctrl.waitForFinished(10000) && wmctrl.exitStatus() == QProcess::NormalExit
+            && wmctrl.exitCode() == 0;
+}
+
+bool FramedDisplay::closeWindow(const QString &window)
+{
+    QProcess wmctrl;
+    wmctrl.start(u"wmctrl"_s, { u"-i"_s, u"-c"_s, window });
+    return wmctrl.waitForFinished(10000) && wmctrl.exitStatus() == QProcess::NormalExit
+            && wmctrl.exitCode() == 0;
 }
 
 QString FramedDisplay::output(const QString &program, const QStringList &args)

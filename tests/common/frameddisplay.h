@@ -5,21 +5,34 @@
 #define FRAMEDDISPLAY_H
 
 #include <QList>
+#include <QMetaType>
+#include <QPair>
 #include <QProcess>
 #include <QSize>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A display of its own with a window manager that frames windows, so that the outer frame is
 // larger than the client area. The test display has no window manager, and one started there
-// could outlive a crashed test and change every test after it.
+// could outlive a crashed test and change every test after it. The window manager is one that
+// Debian ships, as a user runs it, each with a runtime folder and a session bus of its own, so
+// that suites under several of them run at once.
 class FramedDisplay
 {
 public:
     ~FramedDisplay();
 
-    static bool available();
+    enum class WindowManager { Openbox, Mutter, KWin, Xfwm4, IceWM };
+    // Its name, as in MAROVINE_TEST_WINDOW_MANAGER and in the rows' names.
+    static QString name(WindowManager windowManager);
+    // The window manager a suite's rows run under: MAROVINE_TEST_WINDOW_MANAGER (openbox,
+    // mutter, kwin, xfwm4, icewm), openbox when unset; nothing for a name it does not know.
+    static std::optional<WindowManager> windowManagerToTest();
+
+    static bool available(WindowManager windowManager = WindowManager::Openbox);
 
     // A monitor of the display: its name, and its place in the screen's pixels.
     struct Monitor
@@ -33,6 +46,8 @@ public:
     // primary is the primary monitor in the screen's own pixels; slack is how far off a window
     // edge may be there: none, but at a fractional scale, where a pixel of the program's is not a
     // whole number of the screen's.
+    // dock is the height of a dock along the screen's bottom edge, which asks the window
+    // manager to keep it clear of windows (_NET_WM_STRUT_PARTIAL); none for 0.
     struct Layout
     {
         QString name;
@@ -41,43 +56,74 @@ public:
         QString scaleFactor;
         QRect primary;
         int slack = 0;
+        int dock = 0;
     };
 
-    // One monitor; primary left, right and lower of another; scales 2 and 1.5.
-    static QList<Layout> layouts();
-    // A test's data: a "layout" column with a row for each of them.
+    // One monitor; primary left, right and lower of another; scales 2 and 1.5; a bottom dock.
+    // Under window managers other than openbox: one monitor, the primary lower, the dock.
+    static QList<Layout> layouts(WindowManager windowManager = WindowManager::Openbox);
+    // A test's data: a "layout" column with a row for each layout of windowManagerToTest(),
+    // and a "windowManager" column; a failing row when the variable names none.
     static void addLayoutRows();
 
     // ":N", or empty when the server or the window manager did not come up (error() says why).
     // One screen of
     // screenSize pixels; monitors, when given, divide it the way RandR describes several monitors
     // side by side, and the window manager starts after them.
-    QString start(const QSize &screenSize = QSize(1024, 768), const QList<Monitor> &monitors = {});
-    QString start(const Layout &layout) { return start(layout.screen, layout.monitors); }
+    QString start(const QSize &screenSize = QSize(1024, 768), const QList<Monitor> &monitors = {},
+                  WindowManager windowManager = WindowManager::Openbox, int dock = 0);
+    QString start(const Layout &layout, WindowManager windowManager = WindowManager::Openbox)
+    {
+        return start(layout.screen, layout.monitors, windowManager, layout.dock);
+    }
     QString error() const { return m_error; }
 
+    // The part of primary that the window manager lets windows cover (primary less its
+    // _NET_WORKAREA), read on the framed display once the window manager has published it.
+    QRect availableArea(const QRect &primary) const;
+
     // From here on the programs this process starts (the program, xdotool, xprop) go to the
-    // framed display, while this process stays on the display it is connected to. Undone when
-    // the FramedDisplay goes.
+    // framed display, its runtime folder and session bus, while this process stays on the
+    // display it is connected to. Undone when the FramedDisplay goes.
     void useForChildren();
 
     // The outer rectangle of an X window as the window manager framed it (client rectangle plus
     // _NET_FRAME_EXTENTS), read on the display of the environment; null when it is not framed.
     static QRect outerFrame(const QString &window, QRect *client = nullptr);
 
+    // The window's _NET_WM_STATE, as the window manager keeps it.
+    static QStringList windowStates(const QString &window);
+    // Maximizes the window (or takes back its maximized state) as its title bar's button does:
+    // by asking the window manager (wmctrl).
+    static bool changeWindowStates(const QString &window, bool maximize);
+
+    // Asks the window manager to close the window, as its close box does (wmctrl -c).
+    static bool closeWindow(const QString &window);
+
     // What a command printed on its standard output.
     static QString output(const QString &program, const QStringList &args);
 
 private:
+    std::optional<QRect> workArea() const;
+    bool startSessionBus(QProcessEnvironment &env);
+    bool startDock(const QString &display, const QSize &screenSize, int height);
+
     QString m_display;
     QString m_error;
     // The window manager's home: no user settings, nothing shared with another run.
     QTemporaryDir m_home;
-    QByteArray m_previousDisplay;
-    QByteArray m_previousAuthority;
+    QTemporaryDir m_runtime;
+    QString m_busAddress;
+    QList<QPair<QByteArray, QByteArray>> m_previous;
     bool m_used = false;
     QProcess m_server;
+    QProcess m_sessionBus;
     QProcess m_windowManager;
+    // The dock's own connection to the framed display; the dock goes with it.
+    void *m_dockConnection = nullptr;
 };
+
+Q_DECLARE_METATYPE(FramedDisplay::Layout)
+Q_DECLARE_METATYPE(FramedDisplay::WindowManager)
 
 #endif // FRAMEDDISPLAY_H

@@ -143,7 +143,9 @@ QStringList MarovineProcess::visibleWindows(const QString &titlePattern) const
 {
     if (m_process.state() != QProcess::Running)
         return {};
-    return xdotoolOutput({ u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+    // --all: xdotool's search takes any one of its conditions by default, and then finds the
+    // window manager's own titled windows as well (mutter's, kwin's).
+    return xdotoolOutput({ u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
                            QString::number(m_process.processId()), u"--name"_s, titlePattern })
             .split(u'\n', Qt::SkipEmptyParts);
 }

@@ -2,21 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "frameddisplay.h"
+#include "help/aboutmenu.h"
 #include "help/usagewindow.h"
 #include "marovineprocess.h"
 #include "testmain.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QtMath>
+
+#include <optional>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(FramedDisplay::Layout)
-
-// The usage window under a window manager that frames it: its outer frame, not its client area,
-// is the designed size, centred on the primary monitor wherever that is and at any scale.
+// The usage window and the notice box under a window manager that frames them: the usage
+// window's outer frame, not its client area, is the designed size, centred on the primary monitor
+// wherever that is and at any scale, and has no taskbar button; the notice box is centred on the
+// same monitor wherever the pointer is. Each row under the window manager
+// MAROVINE_TEST_WINDOW_MANAGER names (openbox when unset).
 class TestFramedUsageWindow : public QObject
 {
     Q_OBJECT
@@ -26,7 +31,86 @@ private Q_SLOTS:
 
     void framedByAWindowManager_data();
     void framedByAWindowManager();
+    void noticeOnThePrimaryMonitor_data();
+    void noticeOnThePrimaryMonitor();
+
+private:
+    // Starts the program on the layout's display with the main window active; its id.
+    QString startProgram(FramedDisplay &framed, MarovineProcess &program,
+                         std::optional<QPoint> pointer = std::nullopt);
+    static bool openAboutMenu(MarovineProcess &program);
 };
+
+// pointer, when given, is where the pointer waits before the program starts: moved later, its
+// events can come between the keys of a test and undo them (Alt alone, for the menu bar).
+QString TestFramedUsageWindow::startProgram(FramedDisplay &framed, MarovineProcess &program,
+                                            std::optional<QPoint> pointer)
+{
+    QFETCH(FramedDisplay::Layout, layout);
+    QFETCH(FramedDisplay::WindowManager, windowManager);
+    if (layout.name.isEmpty()) {
+        QTest::qFail("MAROVINE_TEST_WINDOW_MANAGER names no known window manager", __FILE__,
+                     __LINE__);
+        return {};
+    }
+    if (!FramedDisplay::available(windowManager)) {
+        QTest::qSkip("needs Xvfb, xrandr and the window manager", __FILE__, __LINE__);
+        return {};
+    }
+    if (framed.start(layout, windowManager).isEmpty()) {
+        QTest::qFail(qPrintable(u"no framed display: "_s + framed.error()), __FILE__, __LINE__);
+        return {};
+    }
+    framed.useForChildren();
+    if (pointer
+        && !MarovineProcess::xdotool({ u"mousemove"_s, QString::number(pointer->x()),
+                                       QString::number(pointer->y()) })) {
+        QTest::qFail("the pointer did not move", __FILE__, __LINE__);
+        return {};
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!layout.scaleFactor.isEmpty())
+        env.insert(u"QT_SCALE_FACTOR"_s, layout.scaleFactor);
+    program.process().setProcessEnvironment(env);
+    // Keys only once the page has loaded: the engine gives its view the keyboard focus then,
+    // which would cut an Alt in two.
+    const QString failed = program.startOnPage(
+            "<!doctype html><title>space</title><p>space</p>"
+            "<script>window.addEventListener('load', function () { fetch('/loaded'); });</script>");
+    if (!failed.isEmpty()) {
+        QTest::qFail(qPrintable(failed), __FILE__, __LINE__);
+        return {};
+    }
+    const QString main = program.waitForMainWindow();
+    if (main.isEmpty() || !program.xdotool({ u"windowactivate"_s, u"--sync"_s, main })) {
+        QTest::qFail(qPrintable(u"the main window did not appear: "_s + program.describe()),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    // Keys go to the window the window manager has made active, once it has.
+    const bool active = QTest::qWaitFor(
+            [&] {
+                return FramedDisplay::output(u"xdotool"_s, { u"getactivewindow"_s }).trimmed()
+                        == main;
+            },
+            10000);
+    if (!active) {
+        QTest::qFail("the window manager did not make the main window active", __FILE__,
+                     __LINE__);
+        return {};
+    }
+    return main;
+}
+
+bool TestFramedUsageWindow::openAboutMenu(MarovineProcess &program)
+{
+    if (program.openAboutMenuByKeyboard())
+        return true;
+    // Under a loaded machine the window manager may hand the keyboard over to the main window a
+    // moment after it says it is active, and the first Alt then goes astray: once more, from
+    // a menu bar left alone.
+    return program.pressKeys({ u"Escape"_s, u"Escape"_s }) && program.openAboutMenuByKeyboard();
+}
 
 void TestFramedUsageWindow::framedByAWindowManager_data()
 {
@@ -36,24 +120,12 @@ void TestFramedUsageWindow::framedByAWindowManager_data()
 void TestFramedUsageWindow::framedByAWindowManager()
 {
     QFETCH(FramedDisplay::Layout, layout);
-    if (!FramedDisplay::available())
-        QSKIP("needs Xvfb, xrandr and openbox");
     FramedDisplay framed;
-    QVERIFY2(!framed.start(layout).isEmpty(),
-             qPrintable(u"no framed display: "_s + framed.error()));
-
-    framed.useForChildren();
     MarovineProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!layout.scaleFactor.isEmpty())
-        env.insert(u"QT_SCALE_FACTOR"_s, layout.scaleFactor);
-    program.process().setProcessEnvironment(env);
-    QVERIFY(program.start());
-    const QString main = program.waitForMainWindow();
-    QVERIFY2(!main.isEmpty(),
-             qPrintable(u"the main window did not appear: "_s + program.describe()));
-    QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, main }));
-    QVERIFY2(program.openAboutMenuByKeyboard(), "关于软件 did not open");
+    const QString main = startProgram(framed, program);
+    if (main.isEmpty())
+        return;
+    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
     QVERIFY(program.pressKeys({ u"Return"_s }));
     // 使用方法, captioned like the main window.
     const QString usage = program.waitForOtherWindow(u"^Marovine \\| "_s).id;
@@ -62,16 +134,17 @@ void TestFramedUsageWindow::framedByAWindowManager()
     // Client rectangle plus the frame the window manager put round it. The frame is known to
     // the window only after it has been framed, so wait for the one correction.
     // Designed in the program's pixels, measured in the screen's: at a scale factor each of the
-    // program's pixels is that many of the screen's, from the monitor's corner.
+    // program's pixels is that many of the screen's, from the monitor's corner. Centred on the
+    // whole monitor, not its work area.
     const qreal scale = layout.scaleFactor.isEmpty() ? 1.0 : layout.scaleFactor.toDouble();
     const QRect primary = layout.primary;
     const QRect inProgramPixels(primary.topLeft(), (QSizeF(primary.size()) / scale).toSize());
     const QPoint centred = UsageWindow::centredPosition(inProgramPixels);
     const QRect designed(primary.topLeft() + (QPointF(centred - primary.topLeft()) * scale).toPoint(),
                          (QSizeF(UsageWindow::outerSize()) * scale).toSize());
-    // Qt knows the frame only in its own pixels, so at a scale the outer size may be a pixel or
-    // so off; never the place.
-    const int slack = scale == 1.0 ? 0 : qCeil(scale);
+    // Placed in the screen's own pixels: exact at a whole scale, a pixel off at a fractional
+    // one, where the designed size is not a whole number of them.
+    const int slack = scale == qFloor(scale) ? 0 : 1;
     QRect outer;
     QRect client;
     const auto near = [slack](int a, int b) { return qAbs(a - b) <= slack; };
@@ -89,13 +162,82 @@ void TestFramedUsageWindow::framedByAWindowManager()
                                 .arg(client.width())
                                 .arg(client.height())));
     // The frame came off the client area, not on top of the designed size.
-    QVERIFY(client.width() < designed.width() && client.height() < designed.height());
+    QVERIFY(client != outer && designed.contains(client));
 
-    // The window manager's close (Alt+F4 here) closes the usage window and nothing else.
-    QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
-    QVERIFY2(program.waitForOnlyMainWindow(), "the usage window did not close");
+    // No taskbar button: taskbars leave out what asks to be left out, and a window transient
+    // for another that they show.
+    QVERIFY2(FramedDisplay::windowStates(usage).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s),
+             qPrintable(FramedDisplay::windowStates(usage).join(u' ')));
+    const QString transientFor
+            = FramedDisplay::output(u"xprop"_s, { u"-id"_s, usage, u"WM_TRANSIENT_FOR"_s });
+    const QRegularExpressionMatch parent
+            = QRegularExpression(u"window id # (0x[0-9a-f]+)"_s).match(transientFor);
+    QVERIFY2(parent.hasMatch(), qPrintable(transientFor));
+    QCOMPARE(parent.captured(1).toULongLong(nullptr, 16), main.toULongLong());
+
+    // The window manager's close (Alt+F4 here, the close box's request under kwin 6, which
+    // leaves its shortcuts to a daemon of the Plasma session) closes the usage window and
+    // nothing else.
+    QFETCH(FramedDisplay::WindowManager, windowManager);
+    if (windowManager == FramedDisplay::WindowManager::KWin)
+        QVERIFY(FramedDisplay::closeWindow(usage));
+    else
+        QVERIFY(program.xdotool({ u"key"_s, u"alt+F4"_s }));
+    QVERIFY2(program.waitForOnlyMainWindow(),
+             qPrintable(u"the usage window did not close: "_s + program.describe()));
     QCOMPARE(program.process().state(), QProcess::Running);
     QVERIFY(program.openedUrls().isEmpty());
+}
+
+void TestFramedUsageWindow::noticeOnThePrimaryMonitor_data()
+{
+    FramedDisplay::addLayoutRows();
+}
+
+void TestFramedUsageWindow::noticeOnThePrimaryMonitor()
+{
+    QFETCH(FramedDisplay::Layout, layout);
+    // The pointer on another monitor where there is one. On one monitor it stays where the
+    // server put it, amid the main window: moved over the page, it makes the page take a
+    // later Alt for its own.
+    std::optional<QPoint> pointer;
+    for (const FramedDisplay::Monitor &monitor : std::as_const(layout.monitors)) {
+        if (!monitor.primary)
+            pointer = monitor.geometry.center();
+    }
+    FramedDisplay framed;
+    MarovineProcess program;
+    const QString main = startProgram(framed, program, pointer);
+    if (main.isEmpty())
+        return;
+    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
+    // 报毒声明, the second entry.
+    QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
+    const QString notice = program.waitForOtherWindow(
+                                              QRegularExpression::escape(antivirusNoticeTitle()))
+                                   .id;
+    QVERIFY2(!notice.isEmpty(), qPrintable(u"no notice box: "_s + program.describe()));
+
+    // Centred in the program's pixels, so at a scale a few of the screen's off.
+    const qreal scale = layout.scaleFactor.isEmpty() ? 1.0 : layout.scaleFactor.toDouble();
+    const int slack = 1 + qCeil(scale);
+    QRect outer;
+    const auto centred = [&] {
+        outer = FramedDisplay::outerFrame(notice);
+        const QPoint offset = outer.center() - layout.primary.center();
+        return !outer.isNull() && qAbs(offset.x()) <= slack && qAbs(offset.y()) <= slack;
+    };
+    QVERIFY2(QTest::qWaitFor(centred, 10000),
+             qPrintable(u"outer %1,%2 %3x%4"_s.arg(outer.x())
+                                .arg(outer.y())
+                                .arg(outer.width())
+                                .arg(outer.height())));
+
+    // OK dismisses it and changes nothing else.
+    QVERIFY(program.pressKeys({ u"Return"_s }));
+    QVERIFY2(program.waitForOnlyMainWindow(),
+             qPrintable(u"the notice box did not close: "_s + program.describe()));
+    QCOMPARE(program.process().state(), QProcess::Running);
 }
 
 MAROVINE_TEST_MAIN(TestFramedUsageWindow)

@@ -34,26 +34,54 @@ ReplyPointer<Reply> owned(Reply *reply)
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
+xcb_atom_t atom(xcb_connection_t *c, const char *name, bool onlyIfExists = true)
+{
+    const auto reply = owned(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, std::strlen(name), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool windowManagerRuns(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (!screen || check == XCB_ATOM_NONE)
+        return false;
+    const auto reply = owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4;
+}
+
 xcb_atom_t frameExtentsAtom(xcb_connection_t *c)
 {
-    static constexpr char name[] = "_NET_FRAME_EXTENTS";
-    const auto reply = owned(xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return atom(c, "_NET_FRAME_EXTENTS");
 }
 
 // WM_NORMAL_HINTS as the X11 conventions lay it out: 18 numbers, the first telling which of the
 // others count.
 enum SizeHint : quint32 {
+    MinimumSize = 1u << 4,
+    MaximumSize = 1u << 5,
     ResizeIncrement = 1u << 6,
     WindowGravity = 1u << 9,
 };
-enum SizeHintField { Flags = 0, WidthIncrement = 9, HeightIncrement = 10, Gravity = 17, Fields = 18 };
+enum SizeHintField {
+    Flags = 0,
+    MinimumWidth = 5,
+    MinimumHeight = 6,
+    MaximumWidth = 7,
+    MaximumHeight = 8,
+    WidthIncrement = 9,
+    HeightIncrement = 10,
+    Gravity = 17,
+    Fields = 18
+};
 
 // The window's gravity, after taking away any resize steps from its size hints. At a scale
 // factor Qt asks for steps of that many screen pixels, so that its own sizes stay whole; the
-// window manager would then round an exact size away.
-quint32 gravityWithoutResizeSteps(xcb_connection_t *c, xcb_window_t window)
+// window manager would then round an exact size away. A window of fixed size has its fixed size
+// in those steps too: it becomes client, the size about to be asked for.
+quint32 gravityWithoutResizeSteps(xcb_connection_t *c, xcb_window_t window, const QSize &client)
 {
     const auto reply = owned(xcb_get_property_reply(
             c,
@@ -67,9 +95,23 @@ quint32 gravityWithoutResizeSteps(xcb_connection_t *c, xcb_window_t window)
     std::memcpy(hints, xcb_get_property_value(reply.get()), sizeof(hints));
     const quint32 gravity =
             (hints[Flags] & WindowGravity) ? hints[Gravity] : quint32(XCB_GRAVITY_NORTH_WEST);
+    bool changed = false;
     if (hints[Flags] & ResizeIncrement) {
         hints[Flags] &= ~quint32(ResizeIncrement);
         hints[WidthIncrement] = hints[HeightIncrement] = 0;
+        changed = true;
+    }
+    const bool fixed = (hints[Flags] & MinimumSize) && (hints[Flags] & MaximumSize)
+            && hints[MinimumWidth] == hints[MaximumWidth]
+            && hints[MinimumHeight] == hints[MaximumHeight];
+    if (fixed
+        && (hints[MinimumWidth] != quint32(client.width())
+            || hints[MinimumHeight] != quint32(client.height()))) {
+        hints[MinimumWidth] = hints[MaximumWidth] = quint32(client.width());
+        hints[MinimumHeight] = hints[MaximumHeight] = quint32(client.height());
+        changed = true;
+    }
+    if (changed) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                             XCB_ATOM_WM_SIZE_HINTS, 32, Fields, hints);
     }
@@ -83,6 +125,12 @@ bool X11Frame::isAvailable()
     return connection() != nullptr;
 }
 
+bool X11Frame::windowManagerRunning()
+{
+    xcb_connection_t *c = connection();
+    return c && windowManagerRuns(c);
+}
+
 std::optional<QMargins> X11Frame::extents(const QWindow *window)
 {
     xcb_connection_t *c = connection();
@@ -90,12 +138,16 @@ std::optional<QMargins> X11Frame::extents(const QWindow *window)
         return std::nullopt;
     const xcb_atom_t atom = frameExtentsAtom(c);
     if (atom == XCB_ATOM_NONE)
-        return std::nullopt;
+        return windowManagerRuns(c) ? std::nullopt : std::optional<QMargins>(QMargins());
     const auto reply = owned(xcb_get_property_reply(
             c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 4),
             nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+        // Without a window manager nothing frames the window: its frame is its client area.
+        if (!windowManagerRuns(c))
+            return QMargins();
         return std::nullopt;
+    }
     const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     // left, right, top, bottom
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
@@ -131,7 +183,7 @@ void X11Frame::requestOuterGeometry(const QWindow *window, const QRect &outer)
     const auto id = xcb_window_t(window->winId());
     // With static gravity a position names the client's corner, with the usual north-west
     // gravity the frame's.
-    const QPoint corner = gravityWithoutResizeSteps(c, id) == XCB_GRAVITY_STATIC
+    const QPoint corner = gravityWithoutResizeSteps(c, id, client.size()) == XCB_GRAVITY_STATIC
             ? client.topLeft()
             : outer.topLeft();
     const quint32 values[] = { quint32(corner.x()), quint32(corner.y()), quint32(client.width()),
@@ -140,6 +192,51 @@ void X11Frame::requestOuterGeometry(const QWindow *window, const QRect &outer)
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
                                  | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    xcb_flush(c);
+}
+
+std::optional<QRect> X11Frame::workArea()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t workAreas = atom(c, "_NET_WORKAREA");
+    const xcb_atom_t current = atom(c, "_NET_CURRENT_DESKTOP");
+    if (!screen || workAreas == XCB_ATOM_NONE)
+        return std::nullopt;
+    quint32 desktop = 0;
+    if (current != XCB_ATOM_NONE) {
+        const auto reply = owned(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, current, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
+            desktop = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    }
+    // x, y, width and height for each desktop.
+    const auto reply = owned(xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 0, screen->root, workAreas, XCB_ATOM_CARDINAL, desktop * 4, 4),
+            nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const QRect area { int(value[0]), int(value[1]), int(value[2]), int(value[3]) };
+    return area.isEmpty() ? std::nullopt : std::optional<QRect>(area);
+}
+
+void X11Frame::keepOffTaskbar(const QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || window->isVisible())
+        return;
+    // Qt keeps the states it finds on a window it maps, and adds its own.
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE", false);
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR", false);
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()), state,
+                        XCB_ATOM_ATOM, 32, 1, &skip);
     xcb_flush(c);
 }
 
@@ -161,5 +258,17 @@ std::optional<QRect> X11Frame::outerGeometry(const QWindow *)
 }
 
 void X11Frame::requestOuterGeometry(const QWindow *, const QRect &) { }
+
+bool X11Frame::windowManagerRunning()
+{
+    return false;
+}
+
+std::optional<QRect> X11Frame::workArea()
+{
+    return std::nullopt;
+}
+
+void X11Frame::keepOffTaskbar(const QWindow *) { }
 
 #endif

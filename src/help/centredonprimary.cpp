@@ -1,0 +1,113 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "centredonprimary.h"
+
+#include "common/x11frame.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Moves asked for after the frame is known, before a window manager with ideas of its own is
+// left with them.
+constexpr int framedMoves = 3;
+
+// A window manager that keeps the client where it was asked for sends no event when it puts the
+// frame round it: the frame is looked for this often, this many times.
+constexpr int framePollInterval = 50;
+constexpr int framePolls = 40;
+
+} // namespace
+
+CentredOnPrimary::CentredOnPrimary(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool CentredOnPrimary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+            centre();
+            break;
+        case QEvent::Resize:
+            // A box that grows or shrinks once shown (a message box lays itself out again)
+            // is centred again, unless it has been moved away since.
+            if (m_done && m_window->frameGeometry().topLeft() == m_placedAt) {
+                m_done = false;
+                m_moves = 0;
+            }
+            centre();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CentredOnPrimary::centre()
+{
+    if (m_done || m_centring || !m_window->isVisible())
+        return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect display = screen->geometry();
+    QRect outer = m_window->frameGeometry();
+    // Before the window manager has framed the window, its outer frame is its client area.
+    bool framed = outer != m_window->geometry();
+    // On X11, what the window manager did, not what Qt asked for: one that is still placing a
+    // new window may drop a move asked for meanwhile, and Qt would take it for done.
+    std::optional<QRect> onScreen;
+    if (X11Frame::isAvailable()) {
+        onScreen = X11Frame::outerGeometry(m_window->windowHandle());
+        framed = onScreen.has_value();
+        if (onScreen) {
+            const qreal scale = screen->devicePixelRatio();
+            outer = { display.topLeft()
+                              + (QPointF(onScreen->topLeft() - display.topLeft()) / scale)
+                                        .toPoint(),
+                      (QSizeF(onScreen->size()) / scale).toSize() };
+        }
+    }
+    const QPoint corner = display.topLeft()
+            + QPoint((display.width() - outer.width()) / 2,
+                     (display.height() - outer.height()) / 2);
+    // Until it is framed and centred, or the window manager is left with its own idea.
+    const bool centred = outer.topLeft() == corner;
+    if (!(framed && centred) && m_framePolls < framePolls) {
+        ++m_framePolls;
+        QTimer::singleShot(framePollInterval, this, &CentredOnPrimary::centre);
+    }
+    if (centred) {
+        m_done = framed;
+        m_placedAt = corner;
+        return;
+    }
+    if (framed && ++m_moves > framedMoves) {
+        m_done = true;
+        return;
+    }
+    m_centring = true;
+    if (onScreen) {
+        const qreal scale = screen->devicePixelRatio();
+        const QPoint inScreenPixels = display.topLeft()
+                + (QPointF(corner - display.topLeft()) * scale).toPoint();
+        X11Frame::requestOuterGeometry(m_window->windowHandle(),
+                                       QRect(inScreenPixels, onScreen->size()));
+    } else {
+        // move() places the outer frame.
+        m_window->move(corner);
+    }
+    m_centring = false;
+    m_placedAt = corner;
+}
