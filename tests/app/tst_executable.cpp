@@ -31,25 +31,6 @@ const QByteArray loopingSpacePage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/loaded').then(function () { for (;;) {} });</script>
 </body></html>)");
 
-// What the home folder holds but for the graphics stack's shader caches: Mesa's under ~/.cache
-// and Qt's, as every OpenGL program of the user keeps them. Those are known by name; anything
-// else counts.
-QStringList writtenToHome(const QString &home)
-{
-    static const QRegularExpression graphicsCache(
-            uR"(^\.cache(/(mesa_shader_cache(_sf|_db)?|qtshadercache-[^/]+|Marovine(/(qtshadercache|qtpipelinecache)-[^/]+)?)(/.*)?)?$)"_s);
-    const QDir root(home);
-    QStringList files;
-    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = root.relativeFilePath(it.next());
-        if (!graphicsCache.match(relative).hasMatch())
-            files.append(relative);
-    }
-    return files;
-}
-
 quint16 freePort()
 {
     QTcpServer probe;
@@ -124,7 +105,7 @@ void TestExecutable::escapeEndsALoopingPageWithZero()
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
     // No profile, page cache, cookies, history or settings in the user's home.
-    QCOMPARE(writtenToHome(program.homePath()), QStringList());
+    QCOMPARE(program.writtenToHome(), QStringList());
     const QProcessEnvironment browserEnv = program.defaultBrowserEnvironment();
     QVERIFY(browserEnv.contains(u"PATH"_s));
     QCOMPARE(browserEnv.contains(variable), !userValue.isNull());
