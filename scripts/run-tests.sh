@@ -20,9 +20,14 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
     bus="dbus-run-session --"
 fi
 
+# Suites run side by side: those on the shared display take turns on it (their RESOURCE_LOCK),
+# those with displays of their own and those with none run beside them.
+jobs=${MAROVINE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -le 8 ] || jobs=8
+
 cd "$build_dir"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec $bus ctest --output-on-failure
+    exec $bus ctest --output-on-failure --parallel "$jobs"
 fi
 
 # A display of its own. Xvfb picks a free number itself and writes it once it takes clients, so two
@@ -43,5 +48,5 @@ done
 DISPLAY=:$(head -n 1 "$display_file")
 export DISPLAY
 status=0
-$bus ctest --output-on-failure || status=$?
+$bus ctest --output-on-failure --parallel "$jobs" || status=$?
 exit $status

@@ -218,6 +218,15 @@ void MainWindow::showOverDisplay()
     if (onWayland()) {
         // A Wayland client can neither place itself nor learn its frame: maximized is the
         // nearest it comes to covering the display, and what a window that can be sized gets.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2, gone with 6.8.2; no Qt bug
+        // report names it): the window's OpenGL surface, made at the size the window has when it
+        // is first shown, commits its first frame at that size after the compositor's maximized
+        // configure. mutter and kwin take that size for the maximized one and keep it. Made at
+        // the output's size, that first frame is already the right one.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            resize(screen->availableGeometry().size());
+#endif
         showMaximized();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSize>
 #include <QTest>
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr int startTimeout = 30000;
 // The compositor's output, which the main window fills the width of when maximized.
 constexpr int outputWidth = 1280;
+constexpr int outputHeight = 800;
 
 const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title></head><body>space
@@ -79,6 +81,23 @@ public:
         return from >= 0 && QRegularExpression(then).match(all, from).hasMatch();
     }
 
+    // Whether each of then has been said in turn since the last time from was.
+    bool saidInTurnSince(const QString &from, const QStringList &then)
+    {
+        const QString all = text();
+        QRegularExpressionMatchIterator it = QRegularExpression(from).globalMatch(all);
+        qsizetype at = -1;
+        while (it.hasNext())
+            at = it.next().capturedEnd();
+        for (const QString &pattern : then) {
+            if (at < 0)
+                return false;
+            const QRegularExpressionMatch said = QRegularExpression(pattern).match(all, at);
+            at = said.hasMatch() ? said.capturedEnd() : -1;
+        }
+        return at >= 0;
+    }
+
     int count(const QString &pattern) { return int(text().count(QRegularExpression(pattern))); }
 
 private:
@@ -89,15 +108,15 @@ private:
 
 } // namespace
 
-// The real program as a native Wayland client, on a compositor of the test's own: the main window
-// asks to be maximized, the windows that stand above it are tied to it, and menus, choices, Esc
-// and 退出 end as on X11.
+// The real program as a native Wayland client, on compositors of the test's own (weston, GNOME's
+// mutter): the main window asks to be maximized and is drawn at the output's size from
+// its first frame, the windows that stand above it are tied to it and keep the keyboard and the
+// close requests from it, and menus, choices, Esc and 退出 end as on X11.
 class TestWayland : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init() { failOnAnyWarning(); }
     void cleanup();
 
@@ -107,9 +126,15 @@ private Q_SLOTS:
     void windowsAboveStayAbove();
 
 private:
+    // The compositor's desktop, started for the first row that needs it and kept for the next.
+    bool desktopFor(WaylandDisplay::Compositor compositor);
     // Starts the program on the desktop and gives its main window the keyboard; the main
     // window's toplevel object, or empty.
     QString startOnTheDesktop(MarovineProcess &program, ProtocolLog &log);
+    // A click at a point of the output, which the maximized main window covers from its top
+    // left corner; where the desktop cannot place the pointer exactly, the move is corrected
+    // from where the program saw the pointer arrive.
+    bool clickAt(ProtocolLog &log, const QPoint &point, const QString &thenKeys = {});
     // Each step in turn, a key ("Up") or a click ("click X Y") on the compositor's output; after
     // a step that opens a drop-down or moves in one, waits for it to be drawn.
     void press(ProtocolLog &log, const QStringList &steps);
@@ -117,14 +142,27 @@ private:
 
     // What the program said of its windows and the keyboard, shown when a test fails.
     QString m_protocol;
-    WaylandDisplay m_desktop;
+    std::unique_ptr<WaylandDisplay> m_desktop;
 };
 
-void TestWayland::initTestCase()
+bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor)
 {
-    QVERIFY2(WaylandDisplay::available(),
-             "needs Xvfb, weston, xdotool and Qt's Wayland plugin (scripts/install-deps.sh)");
-    QVERIFY2(m_desktop.start(QSize(outputWidth, 800)), "weston did not come up");
+    if (m_desktop && m_desktop->compositor() == compositor)
+        return true;
+    const QString name = WaylandDisplay::name(compositor);
+    const QString missing = WaylandDisplay::missing(compositor);
+    if (!missing.isEmpty()) {
+        qWarning("%s needs %s (scripts/install-deps.sh)", qPrintable(name), qPrintable(missing));
+        return false;
+    }
+    m_desktop.reset();
+    m_desktop = std::make_unique<WaylandDisplay>();
+    if (!m_desktop->start(compositor, QSize(outputWidth, outputHeight))) {
+        qWarning("%s did not come up:\n%s", qPrintable(name), qPrintable(m_desktop->log()));
+        m_desktop.reset();
+        return false;
+    }
+    return true;
 }
 
 void TestWayland::cleanup()
@@ -132,7 +170,7 @@ void TestWayland::cleanup()
     if (QTest::currentTestFailed()) {
         static const QRegularExpression telling(
                 u"wl_keyboard@\\d+\\.(enter|leave|key)|xdg_toplevel@\\d+\\.(set_title|set_parent|"
-                u"set_maximized|configure|destroy)|get_popup"_s);
+                u"set_maximized|configure|destroy|close)|get_popup|wl_pointer@\\d+\\.button|set_modal"_s);
         const QStringList lines = m_protocol.split(u'\n');
         for (const QString &line : lines) {
             if (telling.match(line).hasMatch())
@@ -145,7 +183,7 @@ void TestWayland::cleanup()
 QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &log)
 {
     program.process().setProcessEnvironment(
-            m_desktop.clientEnvironment(QProcessEnvironment::systemEnvironment()));
+            m_desktop->clientEnvironment(QProcessEnvironment::systemEnvironment()));
     program.process().setProcessChannelMode(QProcess::ForwardedOutputChannel);
     const QString failed = program.startOnPage(spacePage, startTimeout);
     if (!failed.isEmpty()) {
@@ -180,24 +218,102 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
         qWarning("the main window was not drawn maximized with the keyboard");
         return {};
     }
-    // weston can drop the first clicks into a window it has just mapped (the window is drawn as
-    // soon as Qt Quick's software renderer has a frame): the page must have had one, seen by the
-    // program, before the test goes on.
-    const QString buttons = u"wl_pointer@\\d+\\.button\\("_s;
-    bool clicked = false;
-    for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
-        const int before = log.count(buttons);
-        if (!m_desktop.xdotool({ u"mousemove"_s, u"640"_s, u"500"_s, u"click"_s, u"1"_s })) {
-            qWarning("no click");
-            return {};
-        }
-        clicked = QTest::qWaitFor([&] { return log.count(buttons) > before; }, 2000);
+    // The compositor maps the window on its first frame and answers with a configure of its
+    // own: the window stays at the maximized size. Given a first frame of the size the window
+    // had before, mutter and kwin take that for its maximized size and keep it.
+    const QString configures = u"xdg_toplevel@%1\\.configure\\((\\d+, \\d+), "_s.arg(main);
+    if (!QTest::qWaitFor([&] { return log.count(configures) >= 2; }, 10000)) {
+        qWarning("the compositor did not configure the main window once it was drawn");
+        return {};
     }
-    if (!clicked) {
-        qWarning("no click reached the program");
+    const QString first = log.find(configures);
+    const QString then = log.findLast(configures);
+    if (then != first) {
+        qWarning("the main window was configured at %s once drawn, after %s",
+                 qPrintable(then), qPrintable(first));
+        return {};
+    }
+    if (!clickAt(log, QPoint(640, 500))) {
+        qWarning("no click");
         return {};
     }
     return main;
+}
+
+// Where the window's content begins on each compositor's output: below weston's panel and Qt's
+// own title bar, below Qt's title bar alone on mutter (it draws no decorations for Wayland
+// clients, and a headless one has no panel), below kwin's own title bar on kwin.
+QPoint contentOrigin(WaylandDisplay::Compositor compositor)
+{
+    switch (compositor) {
+    case WaylandDisplay::Compositor::Weston:
+        return { 3, 62 };
+    case WaylandDisplay::Compositor::Mutter:
+        return { 3, 30 };
+    case WaylandDisplay::Compositor::KWin:
+        return { 0, 37 };
+    }
+    return {};
+}
+
+// Where the bar's titles are in the window's content: the first title, and 关于软件, the last. A
+// click on a title opens its drop-down; opened by the keyboard instead, Qt 6.4 asks the
+// compositor for the drop-down with the serial of an older input event, and weston closes it at
+// once.
+const QString firstTitle = u"click first"_s;
+const QString aboutTitle = u"click about"_s;
+
+bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &thenKeys)
+{
+    // The pointer as the program saw it last, on the surface under it.
+    const QString seen = u"wl_pointer@\\d+\\.(?:enter\\(\\d+, wl_surface@\\d+,|motion\\(\\d+,) "
+                         u"(-?[\\d.]+, -?[\\d.]+)\\)"_s;
+    // A move has arrived once the program sees the pointer somewhere new: one move can come
+    // as an enter and a motion at the same place, the second read only after the next move.
+    QString before;
+    const auto moved = [&](const QPoint &by, bool relative) {
+        before = log.findLast(seen);
+        return relative ? m_desktop->moveBy(by) : m_desktop->moveTo(by);
+    };
+    const auto arrived = [&] {
+        return QTest::qWaitFor([&] { return log.findLast(seen) != before; }, 3000);
+    };
+    if (m_desktop->movesExactly()) {
+        // Clicked once the program has seen the pointer arrive. A compositor can miss the move
+        // that first brings the pointer onto its output (weston 14 on its X11 backend): a second
+        // move, a pixel beside, gets there.
+        for (const QPoint &to : { point, point + QPoint(1, 0), point }) {
+            if (!moved(to, false))
+                return false;
+            if (arrived())
+                return m_desktop->click(thenKeys);
+        }
+        qWarning("the program did not see the pointer reach %d, %d", point.x(), point.y());
+        return false;
+    }
+    if (!moved(point, false))
+        return false;
+    QString at;
+    for (int tries = 0; tries < 8; ++tries) {
+        if (!arrived()) {
+            // A move too small for the compositor to pass on: one away, corrected after.
+            if (!moved(QPoint(8, 8), true))
+                return false;
+            continue;
+        }
+        at = log.findLast(seen);
+        const QStringList xy = at.split(u", "_s);
+        const QPoint off = point - QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()).toPoint();
+        if (off.manhattanLength() <= 2) {
+            m_desktop->pointerIsAt(point);
+            return m_desktop->click(thenKeys);
+        }
+        if (!moved(off, true))
+            return false;
+    }
+    qWarning("the pointer did not reach %d, %d; last seen at %s", point.x(), point.y(),
+             qPrintable(at));
+    return false;
 }
 
 void TestWayland::press(ProtocolLog &log, const QStringList &steps)
@@ -213,11 +329,11 @@ void TestWayland::press(ProtocolLog &log, const QStringList &steps)
         const int drawn = commits();
         const QStringList words = step.split(u' ');
         if (words.first() == u"click") {
-            QVERIFY2(m_desktop.xdotool(
-                             { u"mousemove"_s, words.at(1), words.at(2), u"click"_s, u"1"_s }),
+            const QPoint title = words.at(1) == u"first" ? QPoint(52, 11) : QPoint(797, 11);
+            QVERIFY2(clickAt(log, contentOrigin(m_desktop->compositor()) + title),
                      qPrintable(step));
         } else {
-            QVERIFY2(m_desktop.xdotool({ u"key"_s, step }), qPrintable(step));
+            QVERIFY2(m_desktop->key(step), qPrintable(step));
         }
         if (words.first() == u"click") {
             // A click on a title opens its drop-down: shown once the compositor has configured
@@ -254,35 +370,50 @@ void TestWayland::expectNormalEnd(MarovineProcess &program)
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
 }
 
-// Where the bar's titles are on the compositor's output, below its panel and the window's title
-// bar: the first title, and 关于软件, the last. A click on a title opens its drop-down; opened by
-// the keyboard instead, Qt 6.4 asks the compositor for the drop-down with the serial of an older
-// input event, and weston closes it at once.
-const QString firstTitle = u"click 55 73"_s;
-const QString aboutTitle = u"click 800 73"_s;
+namespace {
+
+// Every compositor runs every case: each row's name starts with the compositor's.
+const QList<WaylandDisplay::Compositor> compositors {
+    WaylandDisplay::Compositor::Weston,
+    WaylandDisplay::Compositor::Mutter,
+    WaylandDisplay::Compositor::KWin,
+};
+
+QByteArray rowName(WaylandDisplay::Compositor compositor, const char *name)
+{
+    return WaylandDisplay::name(compositor).toUtf8() + ": " + name;
+}
+
+} // namespace
 
 void TestWayland::endsAsOnX11_data()
 {
+    QTest::addColumn<WaylandDisplay::Compositor>("compositor");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("pageSees");
     QTest::addColumn<QStringList>("ending");
 
     const QStringList esc { u"Escape"_s };
-    QTest::newRow("Esc") << QStringList() << QString() << esc;
-    // 退出 is above the drop-down's first entry.
-    QTest::newRow("退出") << QStringList() << QString()
-                          << QStringList { aboutTitle, u"Up"_s, u"Return"_s };
-    QTest::newRow("a choice reaches the page, then Esc")
-            << QStringList { firstTitle, u"Down"_s, u"Return"_s }
-            << u"/added?13,46737,0,0,100,500,0"_s << esc;
+    for (const WaylandDisplay::Compositor compositor : compositors) {
+        QTest::addRow("%s", rowName(compositor, "Esc").constData()) << compositor << QStringList() << QString() << esc;
+        // 退出 is above the drop-down's first entry.
+        QTest::addRow("%s", rowName(compositor, "退出").constData())
+                << compositor << QStringList() << QString()
+                << QStringList { aboutTitle, u"Up"_s, u"Return"_s };
+        QTest::addRow("%s", rowName(compositor, "a choice reaches the page, then Esc").constData())
+                << compositor << QStringList { firstTitle, u"Down"_s, u"Return"_s }
+                << u"/added?13,46737,0,0,100,500,0"_s << esc;
+    }
 }
 
 void TestWayland::endsAsOnX11()
 {
+    QFETCH(WaylandDisplay::Compositor, compositor);
     QFETCH(QStringList, before);
     QFETCH(QString, pageSees);
     QFETCH(QStringList, ending);
 
+    QVERIFY(desktopFor(compositor));
     MarovineProcess program;
     ProtocolLog log(program.process());
     auto keep = qScopeGuard([&] { m_protocol = log.text(); });
@@ -300,23 +431,31 @@ void TestWayland::endsAsOnX11()
 
 void TestWayland::windowsAboveStayAbove_data()
 {
+    QTest::addColumn<WaylandDisplay::Compositor>("compositor");
     QTest::addColumn<QStringList>("opening");
     // A modal window keeps the keyboard when the main window is clicked; a page's dialog is not
     // modal, so that every close path of the main window still works, and a click there would
     // take the keyboard to the main window.
     QTest::addColumn<bool>("modal");
-    QTest::newRow("使用方法") << QStringList { aboutTitle, u"Down"_s, u"Return"_s } << true;
-    QTest::newRow("报毒声明") << QStringList { aboutTitle, u"Down"_s, u"Down"_s, u"Return"_s }
-                              << true;
-    // The test's page shows an alert on this key.
-    QTest::newRow("the page's alert") << QStringList { u"x"_s } << false;
+    for (const WaylandDisplay::Compositor compositor : compositors) {
+        QTest::addRow("%s", rowName(compositor, "使用方法").constData())
+                << compositor << QStringList { aboutTitle, u"Down"_s, u"Return"_s } << true;
+        QTest::addRow("%s", rowName(compositor, "报毒声明").constData())
+                << compositor << QStringList { aboutTitle, u"Down"_s, u"Down"_s, u"Return"_s }
+                << true;
+        // The test's page shows an alert on this key.
+        QTest::addRow("%s", rowName(compositor, "the page's alert").constData())
+                << compositor << QStringList { u"x"_s } << false;
+    }
 }
 
 void TestWayland::windowsAboveStayAbove()
 {
+    QFETCH(WaylandDisplay::Compositor, compositor);
     QFETCH(QStringList, opening);
     QFETCH(bool, modal);
 
+    QVERIFY(desktopFor(compositor));
     MarovineProcess program;
     ProtocolLog log(program.process());
     auto keep = qScopeGuard([&] { m_protocol = log.text(); });
@@ -339,15 +478,59 @@ void TestWayland::windowsAboveStayAbove()
                      },
                      10000),
              "the window was not tied to the main window");
+    // Ids are used again once freed (a drop-down's by the box after it): the last ones made.
+    const QString aboveXdgSurface = log.findLast(
+            u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(above));
+    const QString aboveSurface = log.findLast(
+            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(aboveXdgSurface));
 
     // Once it is there and has the keyboard, a click on the main window, away from the one
     // above, does not bury it: Esc still reaches it and closes it, and the program goes on.
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > beforeOpening; }, 10000),
-             "the window above did not get the keyboard");
-    if (modal)
-        QVERIFY(m_desktop.xdotool({ u"mousemove"_s, u"1100"_s, u"700"_s, u"click"_s, u"1"_s }));
-    const int entered = log.count(keyboardEnters);
-    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
+    // Drawn once configured, as a user sees it before clicking beside it.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.count(keyboardEnters) > beforeOpening
+                                 && log.saidInTurnSince(
+                                         u"get_xdg_surface\\(new id xdg_surface@%1,"_s.arg(
+                                                 aboveXdgSurface),
+                                         { u"xdg_surface@%1\\.ack_configure\\("_s.arg(
+                                                   aboveXdgSurface),
+                                           u"wl_surface@%1\\.commit\\(\\)"_s.arg(aboveSurface) });
+                     },
+                     10000),
+             "the window above was not drawn with the keyboard");
+    if (modal) {
+        // Where Qt tells the compositor that the window above is modal (xdg-dialog, Qt 6.8), the
+        // compositor itself keeps the keyboard and the pointer from the main window.
+        const bool compositorKeepsModality = log.count(u"xdg_dialog_v1@\\d+\\.set_modal\\(\\)"_s) > 0;
+        if (compositor != WaylandDisplay::Compositor::Weston && !compositorKeepsModality) {
+            // Clicked, then Alt+F4 at once: the compositor gives the keyboard to the main window
+            // and sends it its close request, which the modal window refuses for it, as on X11.
+            // (weston has no key for closing a window.)
+            QVERIFY(clickAt(log, QPoint(1100, 700), u"alt+F4"_s));
+            QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 return log.count(u"xdg_toplevel@%1\\.close\\(\\)"_s.arg(main)) > 0;
+                             },
+                             10000),
+                     "the compositor's close request did not reach the main window");
+            QTRY_COMPARE_WITH_TIMEOUT(program.process().state(), QProcess::Running, 2000);
+            QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
+            QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)), 0);
+            // mutter and kwin leave the keyboard with the main window, where Qt 6.4 drops
+            // every key, and do not take the window above's request for it back: Esc no longer
+            // reaches the window above.
+            return;
+        }
+        // Any click on the main window: the window above keeps the keyboard, and the Esc that
+        // follows it through the same input reaches it. Where the compositor keeps the pointer
+        // from the main window, the click goes where the desktop has put the pointer.
+        if (compositorKeepsModality)
+            QVERIFY(m_desktop->click(QPoint(1100, 700)));
+        else
+            QVERIFY(clickAt(log, QPoint(1100, 700)));
+    }
+    QVERIFY(m_desktop->key(u"Escape"_s));
     QVERIFY2(QTest::qWaitFor(
                      [&] { return log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)) > 0; },
                      10000),
@@ -356,9 +539,17 @@ void TestWayland::windowsAboveStayAbove()
     QVERIFY(program.openedUrls().isEmpty());
 
     // The keyboard goes back to the main window, and its Esc is the main window's again.
-    QVERIFY2(QTest::qWaitFor([&] { return log.count(keyboardEnters) > entered; }, 10000),
+    const QString mainSurface = log.findLast(
+            u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(log.findLast(
+                    u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main))));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.findLast(u"wl_keyboard@\\d+\\.enter\\(\\d+, wl_surface@(\\d+)"_s)
+                                 == mainSurface;
+                     },
+                     10000),
              "the main window did not get the keyboard back");
-    QVERIFY(m_desktop.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
 }
 
