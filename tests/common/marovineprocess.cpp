@@ -259,13 +259,13 @@ bool MarovineProcess::waitForExit(int timeoutMs)
     return m_process.waitForFinished(timeoutMs);
 }
 
-QStringList MarovineProcess::writtenToHome() const
+QStringList MarovineProcess::writtenUnder(const QString &home)
 {
     static const QRegularExpression graphicsCache(
             uR"(^\.cache(/(mesa_shader_cache(_sf|_db)?|qtshadercache-[^/]+|Marovine(/(qtshadercache|qtpipelinecache)-[^/]+)?)(/.*)?)?$)"_s);
-    const QDir root(homePath());
+    const QDir root(home);
     QStringList files;
-    QDirIterator it(homePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = root.relativeFilePath(it.next());
