@@ -5,17 +5,8 @@
 
 #include "common/environment.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
-
-void setProgramEnvironment()
-{
-    // Mesa keeps compiled shaders under ~/.cache unless told not to, in the program's process and
-    // in the engine's GPU process alike; the variable must be there before either loads the
-    // driver.
-    setForTheProgram("MESA_SHADER_CACHE_DISABLE", "true");
-}
 
 void openInDefaultBrowser(const QString &address)
 {

@@ -10,10 +10,6 @@ QT_BEGIN_NAMESPACE
 class QString;
 QT_END_NAMESPACE
 
-// Before the engine starts: the environment the program's own processes need. What the user's
-// environment held there is kept for the programs started for the user.
-void setProgramEnvironment();
-
 // Hands the address to the desktop's default web browser, in the environment the program was
 // started with; whatever happens then is the desktop's.
 void openInDefaultBrowser(const QString &address);

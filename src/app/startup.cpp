@@ -3,6 +3,7 @@
 
 #include "startup.h"
 
+#include "browser/enginecomposition.h"
 #include "common/config.h"
 #include "common/environment.h"
 #include "common/modal.h"
@@ -56,7 +57,6 @@ void prepareEngineStart()
 {
     if (runsAsRoot())
         setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    setProgramEnvironment();
     startNoSessionBus();
     // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
     // with it in, a screen reader reaches the page's fields. The engine builds the tree only
@@ -65,7 +65,11 @@ void prepareEngineStart()
     setForTheProgram("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
 #endif
     // Qt::AA_ShareOpenGLContexts is not set here: Qt WebEngine sets it itself when it is loaded.
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+}
+
+void prepareEngineView()
+{
+    chooseEngineComposition();
 }
 
 void ignoreEngineEnvironment()

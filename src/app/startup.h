@@ -21,6 +21,10 @@ void prepareEngineStart();
 // environment (a remote-debugging port among them), and the program takes none.
 void ignoreEngineEnvironment();
 
+// After QApplication, before the main window: how the engine's view is drawn into the window,
+// chosen for the graphics the display has.
+void prepareEngineView();
+
 // After QApplication: name, version, icon and desktop entry of the program.
 void describeApplication();
 

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Marovine developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "browser/enginecomposition.h"
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "testconfig.h"
@@ -10,11 +11,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QScreen>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 
 namespace {
 
@@ -25,16 +31,6 @@ const QByteArray loopingSpacePage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title></head><body>
 <script>fetch('/loaded').then(function () { for (;;) {} });</script>
 </body></html>)");
-
-QStringList filesUnder(const QString &path)
-{
-    QStringList files;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
 
 quint16 freePort()
 {
@@ -62,6 +58,8 @@ private Q_SLOTS:
     void escapeEndsALoopingPageWithZero_data();
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
+    void drawsThePageWithTheCompositionChosen_data();
+    void drawsThePageWithTheCompositionChosen();
     void missingEngineEndsWithMinusOne();
     void helperInTheBinariesFolderIsFound();
 
@@ -78,14 +76,11 @@ void TestExecutable::startAndWaitForPage(MarovineProcess &program)
 void TestExecutable::escapeEndsALoopingPageWithZero_data()
 {
     // The program changes a few variables of its environment for itself and the engine (the
-    // graphics driver's shader cache kept out of the home folder, the engine's accessibility on,
-    // the engine's own switches from outside ignored); the default browser must still start with
-    // the user's own.
+    // sandbox off as root, the engine's accessibility on, the engine's own switches from outside
+    // ignored); the default browser must still start with the user's own.
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("userValue");
-    QTest::newRow("shader cache switch not set") << u"MESA_SHADER_CACHE_DISABLE"_s << QString();
-    QTest::newRow("shader cache switch set by the user")
-            << u"MESA_SHADER_CACHE_DISABLE"_s << u"false"_s;
+    QTest::newRow("engine sandbox switch not set") << u"QTWEBENGINE_DISABLE_SANDBOX"_s << QString();
     QTest::newRow("engine accessibility not set")
             << u"QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"_s << QString();
     QTest::newRow("engine switches set by the user")
@@ -110,8 +105,8 @@ void TestExecutable::escapeEndsALoopingPageWithZero()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
-    // No profile, cache, cookies, settings or shader cache in the user's home.
-    QCOMPARE(filesUnder(program.homePath()), QStringList());
+    // No profile, page cache, cookies, history or settings in the user's home.
+    QCOMPARE(program.writtenToHome(), QStringList());
     const QProcessEnvironment browserEnv = program.defaultBrowserEnvironment();
     QVERIFY(browserEnv.contains(u"PATH"_s));
     QCOMPARE(browserEnv.contains(variable), !userValue.isNull());
@@ -144,6 +139,83 @@ void TestExecutable::takesNoOptions()
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+namespace {
+
+// One colour over the whole page, so that any point of the view shows whether it was drawn.
+const QByteArray colouredSpacePage = QByteArrayLiteral(R"page(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="background: rgb(200, 30, 60)">
+<script>requestAnimationFrame(function () { fetch('/loaded'); });</script>
+</body></html>)page");
+
+} // namespace
+
+void TestExecutable::drawsThePageWithTheCompositionChosen_data()
+{
+    // OpenGL drawn by the processor (as Xvfb's always is) gets Qt Quick's software renderer, a
+    // graphics card keeps OpenGL; what the user names is left alone, and the page shows in each.
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("chosen for the renderer") << QString() << QString();
+    QTest::newRow("software named by the user") << u"QT_QUICK_BACKEND"_s << u"software"_s;
+    QTest::newRow("OpenGL named by the user") << u"QSG_RHI_BACKEND"_s << u"opengl"_s;
+}
+
+void TestExecutable::drawsThePageWithTheCompositionChosen()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_QUICK_BACKEND"_s);
+    env.remove(u"QSG_RHI_BACKEND"_s);
+    if (!variable.isEmpty())
+        env.insert(variable, value);
+    env.insert(u"QT_LOGGING_RULES"_s, u"marovine.composition.info=true"_s);
+    program.process().setProcessEnvironment(env);
+    program.captureErrorOutput();
+    const QString failed = program.startWithMainWindow(colouredSpacePage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    const QList<QByteArray> lines = program.errorOutput().split('\n');
+    QByteArray said;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("marovine.composition: "))
+            said = line.mid(int(qstrlen("marovine.composition: ")));
+    }
+    if (!variable.isEmpty()) {
+        QCOMPARE(said, QByteArray("as the environment says"));
+    } else if (QLibraryInfo::version() >= QVersionNumber(6, 8)) {
+        QCOMPARE(said, QByteArray("OpenGL kept on Qt 6.8"));
+    } else {
+        const qsizetype quote = said.indexOf('"');
+        QVERIFY2(quote > 0 && said.endsWith('"'), said.constData());
+        const QByteArray renderer = said.mid(quote + 1, said.size() - quote - 2);
+        QCOMPARE(said.left(quote),
+                 isSoftwareGLRenderer(renderer) ? QByteArray("software, OpenGL renderer ")
+                                                : QByteArray("OpenGL, renderer "));
+    }
+
+    // The middle of the display is the page's, whichever draws it.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QPoint middle = screen->geometry().center();
+    QColor seen;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         seen = screen->grabWindow(0, middle.x(), middle.y(), 1, 1)
+                                        .toImage()
+                                        .pixelColor(0, 0);
+                         return seen == QColor(200, 30, 60);
+                     },
+                     10000),
+             qPrintable(seen.name()));
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
 }
 
 namespace {

@@ -94,17 +94,6 @@ QStringList processesWithHome(const QString &home)
     return found;
 }
 
-// Every file below the folder.
-QStringList filesUnder(const QString &path)
-{
-    QStringList files;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
-
 } // namespace
 
 class TestHostileExecutable : public QObject
@@ -272,7 +261,7 @@ void TestHostileExecutable::choosersLetTheUserLeave()
                               window }));
     QVERIFY(program.pressKeys(ending));
     expectNormalEnd(program);
-    const QStringList written = filesUnder(program.homePath());
+    const QStringList written = program.writtenToHome();
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
 }
 
@@ -349,7 +338,7 @@ void TestHostileExecutable::noSessionBusStarted()
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);
-    const QStringList written = filesUnder(program.homePath());
+    const QStringList written = program.writtenToHome();
     QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
     const QStringList left = processesWithHome(program.homePath());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));

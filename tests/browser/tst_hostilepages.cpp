@@ -8,6 +8,7 @@
 #include "browser/pagewindow.h"
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
+#include "marovineprocess.h"
 #include "pagescript.h"
 #include "processkill.h"
 #include "testmain.h"
@@ -916,7 +917,7 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
     QTemporaryDir chosenFolder;
     QWebEnginePage *page = createPanel(u"/download.html"_s);
     QVERIFY(page);
-    const QStringList homeBefore = filesUnder(m_home.path());
+    const QStringList homeBefore = MarovineProcess::writtenUnder(m_home.path());
     QVERIFY(!QFileInfo::exists(m_home.filePath(u"Downloads"_s)));
 
     const QString target = chosenFolder.filePath(u"chosen"_s);
@@ -959,7 +960,7 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
         QTest::qWait(500);
         QCOMPARE(filesUnder(chosenFolder.path()), QStringList());
     }
-    const QStringList homeAfter = filesUnder(m_home.path());
+    const QStringList homeAfter = MarovineProcess::writtenUnder(m_home.path());
     QVERIFY2(homeAfter == homeBefore, qPrintable(homeAfter.join(u' ')));
 }
 
@@ -990,7 +991,7 @@ void TestHostilePages::downloadsOnlyFromAnAction()
     QCOMPARE(responder.seen(), dialogs);
     QTRY_VERIFY(openPageDialogs().isEmpty());
     QCOMPARE(engineTemporaryFiles(), QStringList());
-    QCOMPARE(filesUnder(m_home.path()), QStringList());
+    QCOMPARE(MarovineProcess::writtenUnder(m_home.path()), QStringList());
 }
 
 void TestHostilePages::signInAsks_data()

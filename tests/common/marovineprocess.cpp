@@ -7,6 +7,7 @@
 #include "toolrun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -256,6 +257,22 @@ bool MarovineProcess::xdotool(const QStringList &args)
 bool MarovineProcess::waitForExit(int timeoutMs)
 {
     return m_process.waitForFinished(timeoutMs);
+}
+
+QStringList MarovineProcess::writtenUnder(const QString &home)
+{
+    static const QRegularExpression graphicsCache(
+            uR"(^\.cache(/(mesa_shader_cache(_sf|_db)?|qtshadercache-[^/]+|Marovine(/(qtshadercache|qtpipelinecache)-[^/]+)?)(/.*)?)?$)"_s);
+    const QDir root(home);
+    QStringList files;
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = root.relativeFilePath(it.next());
+        if (!graphicsCache.match(relative).hasMatch())
+            files.append(relative);
+    }
+    return files;
 }
 
 QString MarovineProcess::homePath() const

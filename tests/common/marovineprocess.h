@@ -93,6 +93,11 @@ public:
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     QProcess &process() { return m_process; }
     QString homePath() const;
+    // What the program left in its home folder (paths below it), but for the graphics stack's
+    // shader caches under ~/.cache, known by name: Mesa's and Qt's, as every OpenGL program of
+    // the user keeps them.
+    QStringList writtenToHome() const { return writtenUnder(homePath()); }
+    static QStringList writtenUnder(const QString &home);
     // Addresses handed to xdg-open so far.
     QList<QUrl> openedUrls() const;
     // The environment the last of them was started with.

@@ -33,6 +33,7 @@ inline bool onRealDisplay()
                       qPrintable(QGuiApplication::platformName())); \
             return 2; \
         } \
+        prepareEngineView(); \
         describeApplication(); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
         TestObject tc; \
