@@ -304,7 +304,10 @@ bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &
         at = log.findLast(seen);
         const QStringList xy = at.split(u", "_s);
         const QPoint off = point - QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()).toPoint();
-        if (off.manhattanLength() <= 2) {
+        // Small relative moves come out scaled by the compositor's pointer acceleration, which
+        // depends on how fast they follow each other: under load a 3-pixel correction can keep
+        // missing. Every target here is wider and taller than a few pixels either way.
+        if (off.manhattanLength() <= 4) {
             m_desktop->pointerIsAt(point);
             return m_desktop->click(thenKeys);
         }
