@@ -7,6 +7,7 @@
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/windowsframe.h"
+#include "common/windowsystem.h"
 #include "common/x11frame.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
@@ -49,11 +50,6 @@ QRect inScreenPixels(const QScreen *screen, const QRect &rect)
 bool placedInScreenPixels()
 {
     return X11Frame::isAvailable() && X11Frame::windowManagerRunning();
-}
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(u"wayland");
 }
 
 // What the window system's frame adds round the window's client area: zero until the window

@@ -4,6 +4,7 @@
 #include "browserpanel.h"
 
 #include "addresstext.h"
+#include "common/windowsystem.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -95,7 +96,7 @@ void BrowserPanel::setBusy(bool busy)
     // one is in most cursor themes, lets a frame callback reach a deleted object now and then,
     // and the program dies in the middle of a load. There the page loads with the plain pointer.
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    if (QGuiApplication::platformName().startsWith(u"wayland"))
+    if (onWayland())
         return;
 #endif
     if (busy)

@@ -3,6 +3,8 @@
 
 #include "modal.h"
 
+#include "windowsystem.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,11 +12,6 @@
 #include <QWindow>
 
 namespace {
-
-bool onWayland()
-{
-    return QGuiApplication::platformName().startsWith(u"wayland");
-}
 
 // While a modal dialog runs on Wayland, the windows it blocks stay blocked against what the
 // compositor does to them, as the window manager and Qt keep them on X11.
