@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,14 @@ constexpr int framePolls = 30;
 Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
 {
     return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+// Alt (or Meta) alone, as the menu bar takes it to go under the keyboard on its release.
+bool isLoneAlt(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta)
+            && !(event->modifiers()
+                 & ~(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier));
 }
 
 // The browser's keys: a command for the page shown, or none.
@@ -203,6 +212,7 @@ void MainWindow::enterMenuBar()
     // F10 does what Alt alone does, and Qt has no call for it: the bar takes the keyboard when
     // the window sees Alt go down and up with nothing in between, and gives it back to where it
     // was. (A key event of Alt itself holds the modifiers from before it, so none here.)
+    m_altOffered = true;
     QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
@@ -383,8 +393,36 @@ void MainWindow::requestOuterFrame(const QRect &outer)
     resize(size() + (outer.size() - frameGeometry().size()));
 }
 
+bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
+{
+    // The menu bar arms on the ShortcutOverride of Alt alone that reaches this window, and goes
+    // under the keyboard, or out of it, on the next release of Alt. Each key the user presses is
+    // offered to its window as a ShortcutOverride once, before its press; Qt makes another for
+    // every press that some code sends or posts, and two such presses follow a real Alt:
+    // - with a screen reader, Qt's AT-SPI bridge holds every key until the screen reader has
+    //   seen it, then posts a copy, whose Alt modifier is read the wrong way round, so that it
+    //   reads as Alt alone again;
+    // - the engine hands a key the page did not use back to the panel, the bridge's copy too.
+    // Either may come after the release that put the bar under the keyboard, with a copy of that
+    // release behind it, which took the bar out again at once: the next arrow went to the page.
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::ShortcutOverride && event->spontaneous())
+            m_altOffered = isLoneAlt(event);
+        else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            m_altOffered = false;
+        return false;
+    }
+    if (event->type() != QEvent::ShortcutOverride || watched != this || !isLoneAlt(event))
+        return false;
+    return !std::exchange(m_altOffered, false);
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
+         || event->type() == QEvent::KeyRelease)
+        && isCopyOfAlt(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto *target = static_cast<QWidget *>(watched);

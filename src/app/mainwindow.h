@@ -16,6 +16,7 @@ class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QKeyEvent;
 QT_END_NAMESPACE
 
 // The program's window for the whole run: the menu bar over the browser panel, shown covering
@@ -59,6 +60,8 @@ private:
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
+    // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
+    bool isCopyOfAlt(const QObject *watched, const QKeyEvent *event);
     // The window system's answers come as several events (a move, a resize, a state): the
     // frame is looked at once they have all arrived.
     void schedulePlacement();
@@ -79,6 +82,9 @@ private:
     bool m_placementScheduled = false;
     // Looks for the frame while the window manager has not yet announced it.
     int m_framePolls = 0;
+    // An Alt alone that the window system has just offered to a window: its ShortcutOverride
+    // is on its way to the menu bar.
+    bool m_altOffered = false;
 };
 
 #endif // MAINWINDOW_H

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void cornerShowsTheSite();
     void cornerLeavesTheTitlesAlone();
     void keyboardModeShowsTheCurrentTitle();
+    void copiesOfAltLeaveTheMenuBarUnderTheKeyboard_data();
+    void copiesOfAltLeaveTheMenuBarUnderTheKeyboard();
     void everyTitleFitsTheMenuBar_data();
     void everyTitleFitsTheMenuBar();
     void everyClosePathOpensMakerPageOnce_data();
@@ -388,7 +390,8 @@ void TestMainWindow::escapeInTheMenuBarLeavesTheMenus()
         return;
 
     // Alt alone puts the menu bar under the keyboard; Esc gives the keyboard back to the page.
-    QTest::keyClick(m_log->view, Qt::Key_Alt);
+    // (The bar takes an Alt the window system delivers, as a user's key comes.)
+    QTest::keyClick(window->windowHandle(), Qt::Key_Alt);
     QTRY_VERIFY(window->menuBar()->hasFocus());
     QTest::keyClick(window->menuBar(), Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -412,7 +415,7 @@ void TestMainWindow::keyboardModeShowsTheCurrentTitle()
     const int last = int(bar->actions().size()) - 1;
     QCOMPARE(highlightedTitles(bar), QList<int>());
 
-    QTest::keyClick(m_log->view, Qt::Key_Alt);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Alt);
     QTRY_VERIFY(bar->hasFocus());
     QTRY_COMPARE(highlightedTitles(bar), QList<int> { 0 });
     QTest::keyClick(bar, Qt::Key_Right);
@@ -434,6 +437,75 @@ void TestMainWindow::keyboardModeShowsTheCurrentTitle()
     QTRY_VERIFY(m_log->view->hasFocus());
     QTRY_COMPARE(highlightedTitles(bar), QList<int>());
     QVERIFY(window);
+    delete window.data();
+}
+
+void TestMainWindow::copiesOfAltLeaveTheMenuBarUnderTheKeyboard_data()
+{
+    // What reaches the window again of an Alt it has had: the screen reader bridge holds each
+    // key until the screen reader lets it through, then posts a copy to the window; the engine
+    // hands a key the page did not use to the panel. Either may come after the release.
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<bool>("staysInTheBar");
+    QTest::newRow("screen reader's copy") << u"screen reader"_s << true;
+    QTest::newRow("page's unhandled key, then the screen reader's release")
+            << u"page"_s << true;
+    // A second Alt of the user's own still leaves the bar.
+    QTest::newRow("another Alt") << u"another"_s << false;
+}
+
+void TestMainWindow::copiesOfAltLeaveTheMenuBarUnderTheKeyboard()
+{
+    QFETCH(QString, copy);
+    QFETCH(bool, staysInTheBar);
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
+    QMenuBar *bar = window->menuBar();
+    QWindow *handle = window->windowHandle();
+
+    // From the window system, as every key a user presses comes.
+    QTest::keyClick(handle, Qt::Key_Alt);
+    QTRY_VERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+
+    // The bridge copies a key from what it reports, and Alt itself reports the Alt modifier
+    // the other way round from what it holds (down on the press, up on the release): the copy
+    // of the press reads as a fresh Alt to the menu bar.
+    const auto bridgeCopy = [](QEvent::Type type) {
+        const QKeyEvent key(type, Qt::Key_Alt,
+                            type == QEvent::KeyPress ? Qt::NoModifier : Qt::AltModifier);
+        return new QKeyEvent(type, key.key(), key.modifiers());
+    };
+    if (copy == u"screen reader"_s) {
+        QCoreApplication::postEvent(handle, bridgeCopy(QEvent::KeyPress));
+        QCoreApplication::postEvent(handle, bridgeCopy(QEvent::KeyRelease));
+    } else if (copy == u"page"_s) {
+        // The engine had the screen reader's copy of the press, and gives it back to the panel.
+        std::unique_ptr<QKeyEvent> press(bridgeCopy(QEvent::KeyPress));
+        QCoreApplication::sendEvent(window->panel(), press.get());
+        QCoreApplication::postEvent(handle, bridgeCopy(QEvent::KeyRelease));
+    } else {
+        QTest::keyClick(handle, Qt::Key_Alt);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    if (!staysInTheBar) {
+        QTRY_VERIFY(m_log->view->hasFocus());
+        QVERIFY(!bar->activeAction());
+        delete window.data();
+        return;
+    }
+    QVERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    // And Down opens that title's menu.
+    QTest::keyClick(handle, Qt::Key_Down);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget(), bar->actions().constFirst()->menu());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
     delete window.data();
 }
 
