@@ -78,8 +78,7 @@ Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
 bool isLoneAlt(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta)
-            && !(event->modifiers()
-                 & ~(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier));
+            && !(event->modifiers() & ~(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier));
 }
 
 // The browser's keys: a command for the page shown, or none.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 
 EngineView::EngineView(QWidget *parent) : QWebEngineView(parent) { }
 
@@ -63,8 +64,7 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
             && reason != Qt::MouseFocusReason)
-            QMetaObject::invokeMethod(this, &EngineView::announceFocusedElement,
-                                      Qt::QueuedConnection);
+            scheduleAnnouncement();
     } else if (event->type() == QEvent::Show && widget->windowModality() != Qt::NonModal
                && qobject_cast<QColorDialog *>(widget)) {
         // The engine opens its colour chooser modal over this view, and a modal dialog keeps the
@@ -93,13 +93,40 @@ bool EngineView::focusNextPrevChild(bool next)
     return true;
 }
 
+void EngineView::scheduleAnnouncement()
+{
+    // Once Qt has spoken: after the focus events in progress and those of the window.
+    if (m_announcementDue)
+        return;
+    m_announcementDue = true;
+    QMetaObject::invokeMethod(this, &EngineView::announceFocusedElement, Qt::QueuedConnection);
+}
+
+void EngineView::announceOnceActive(QWindow *focusWindow)
+{
+    QObject::disconnect(m_announceWhenActive);
+    if (focusWindow && focusWindow == window()->windowHandle())
+        scheduleAnnouncement();
+}
+
 void EngineView::announceFocusedElement()
 {
+    m_announcementDue = false;
 #if QT_CONFIG(accessibility)
     // A dialog that opened as the menu closed has the keyboard by now, or soon will.
     const QWidget *modal = QApplication::activeModalWidget();
     if (!QAccessible::isActive() || !hasFocus() || (modal && modal != window()))
         return;
+    // A menu gives the keyboard back to the page as its action runs, before its own window has
+    // let go of the window system's focus. Once it has, the window is announced as active, and a
+    // screen reader reads the window alone: the element is named after that.
+    QObject::disconnect(m_announceWhenActive);
+    const QWindow *own = window()->windowHandle();
+    if (own && QGuiApplication::focusWindow() != own) {
+        m_announceWhenActive = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                       &EngineView::announceOnceActive);
+        return;
+    }
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(this);
     QAccessibleInterface *focused = view ? view->focusChild() : nullptr;
     if (!focused || focused == view || !focused->isValid())

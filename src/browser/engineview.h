@@ -38,11 +38,16 @@ protected:
 
 private:
     void noteInput(const QEvent *event);
+    void scheduleAnnouncement();
+    void announceOnceActive(QWindow *focusWindow);
     void announceFocusedElement();
 
     WindowOpener m_opener;
     QPointer<QWidget> m_activationOwner;
     QDeadlineTimer m_activationGuard;
+    // The page's focused element, to be named once this window has the window system's focus.
+    QMetaObject::Connection m_announceWhenActive;
+    bool m_announcementDue = false;
 };
 
 #endif // ENGINEVIEW_H

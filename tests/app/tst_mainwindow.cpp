@@ -448,8 +448,7 @@ void TestMainWindow::copiesOfAltLeaveTheMenuBarUnderTheKeyboard_data()
     QTest::addColumn<QString>("copy");
     QTest::addColumn<bool>("staysInTheBar");
     QTest::newRow("screen reader's copy") << u"screen reader"_s << true;
-    QTest::newRow("page's unhandled key, then the screen reader's release")
-            << u"page"_s << true;
+    QTest::newRow("page's unhandled key, then the screen reader's release") << u"page"_s << true;
     // A second Alt of the user's own still leaves the bar.
     QTest::newRow("another Alt") << u"another"_s << false;
 }
