@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -81,12 +82,27 @@ bool isLoneAlt(const QKeyEvent *event)
             && !(event->modifiers() & ~(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier));
 }
 
-// The browser's keys: a command for the page shown, or none.
-std::optional<BrowserEngine::Command> browserCommandFor(int key, Qt::KeyboardModifiers modifiers)
+// The browser's keys: a command for the page shown, or none. The platform's own keys for these
+// commands, and beside them the keys every browser has.
+std::optional<BrowserEngine::Command> browserCommandFor(const QKeyEvent *event)
 {
     using Command = BrowserEngine::Command;
+    // Windows names Backspace for Back and Shift+Backspace for Forward; in a page's field they
+    // delete what was typed, and browsers no longer navigate with them.
+    if (event->key() != Qt::Key_Backspace) {
+        static constexpr std::pair<QKeySequence::StandardKey, Command> standardKeys[] = {
+            { QKeySequence::Refresh, Command::Reload },  { QKeySequence::Back, Command::Back },
+            { QKeySequence::Forward, Command::Forward }, { QKeySequence::ZoomIn, Command::ZoomIn },
+            { QKeySequence::ZoomOut, Command::ZoomOut },
+        };
+        for (const auto &[standardKey, command] : standardKeys) {
+            if (event->matches(standardKey))
+                return command;
+        }
+    }
+    const Qt::KeyboardModifiers modifiers = countedModifiers(event);
     const bool ctrl = modifiers == Qt::ControlModifier;
-    switch (key) {
+    switch (event->key()) {
     case Qt::Key_F5:
         if (modifiers == Qt::NoModifier)
             return Command::Reload;
@@ -447,7 +463,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     default:
-        if (const auto command = browserCommandFor(key->key(), modifiers)) {
+        if (const auto command = browserCommandFor(key)) {
             m_panel->run(*command);
             return true;
         }

@@ -269,6 +269,12 @@ void TestMainWindow::keyRule_data()
     QTest::newRow("R") << int(Qt::Key_R) << Qt::KeyboardModifiers() << true << false << QString();
     QTest::newRow("Shift+F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true
                               << false << QString();
+    // Back and Forward among Windows' own keys, but in a field they delete what was typed.
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << true << false
+                               << QString();
+    QTest::newRow("Shift+Backspace")
+            << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false
+            << QString();
 }
 
 void TestMainWindow::keyRule()
