@@ -17,10 +17,9 @@
 namespace {
 
 // WORKAROUND for Qt Wayland before 6.8, which cannot tell the compositor that a dialog is modal
-// (xdg-dialog).
-// mutter and kwin then give the keyboard to the main window when the user clicks it, and do not
-// give it back when the dialog asks with the serial of that click's release, the only one Qt
-// Wayland 6.4 offers. Qt drops every key of a window that a modal dialog blocks, before any
+// (xdg-dialog). mutter and kwin then give the keyboard to the main window when the user clicks it,
+// and do not give it back when the dialog asks with the serial of that click's release, the only
+// one Qt Wayland 6.4 offers. Qt drops every key of a window that a modal dialog blocks, before any
 // filter sees it, so Esc and Return would no longer reach the dialog and the program would look
 // frozen. There the dialog is shown without Qt's modality, and the guard keeps the other windows
 // blocked itself: their mouse and close requests go nowhere, and their keys go on to the dialog.
