@@ -59,13 +59,6 @@ EngineComposition chooseEngineComposition()
         qCInfo(compositionLog, "not OpenGL: left as it is");
         return EngineComposition::Unchanged;
     }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    // WORKAROUND for Qt 6.8: there the program crashes at exit with the software renderer while
-    // a page's dialog or file chooser is still open (its page outlives the profile); OpenGL
-    // stays until that is mended.
-    qCInfo(compositionLog, "OpenGL kept on Qt 6.8");
-    return EngineComposition::Unchanged;
-#endif
     const QByteArray renderer = sharedContextRenderer();
     // Without an OpenGL context Qt Quick could not draw the view through OpenGL at all.
     if (renderer.isEmpty() || isSoftwareGLRenderer(renderer)) {

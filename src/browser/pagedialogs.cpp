@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,12 @@ QList<QPointer<QDialog>> &runningDialogs()
 {
     static QList<QPointer<QDialog>> dialogs;
     return dialogs;
+}
+
+QList<std::function<void()>> &afterDialogs()
+{
+    static QList<std::function<void()>> waiting;
+    return waiting;
 }
 
 // Calls back when the watched window is minimized or restored.
@@ -115,6 +122,10 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     }
     runningDialogs().removeAll(guard);
     runningDialogs().removeAll(nullptr);
+    if (runningDialogs().isEmpty()) {
+        for (const std::function<void()> &done : std::exchange(afterDialogs(), {}))
+            done();
+    }
 
     if (pageGuard && pageWasEnabled)
         pageGuard->setEnabled(true);
@@ -200,6 +211,14 @@ void rejectPageDialogs()
         if (dialog)
             dialog->reject();
     }
+}
+
+void whenPageDialogsEnd(std::function<void()> done)
+{
+    if (pageDialogsRunning())
+        afterDialogs().append(std::move(done));
+    else
+        done();
 }
 
 QList<QDialog *> openPageDialogs()

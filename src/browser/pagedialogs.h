@@ -56,5 +56,8 @@ QFileDialog *makeUploadDialog(QFileDialog::FileMode mode, const QStringList &nam
 
 // Rejects every page dialog, as when the window under them goes.
 void rejectPageDialogs();
+// Calls done once no page dialog is waiting: at once when none is, otherwise as the last one
+// returns, still inside the call of the engine's that waited for it.
+void whenPageDialogsEnd(std::function<void()> done);
 
 #endif // PAGEDIALOGS_H

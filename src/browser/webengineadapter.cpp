@@ -389,14 +389,14 @@ void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
         const QPointer<EnginePage> asking(page);
         QMetaObject::invokeMethod(
                 view,
-                [this, asking, url, name] {
-                    QWidget *shown = asking ? QWebEngineView::forPage(asking) : nullptr;
+                [self = QPointer<WebEngineAdapter>(this), asking, url, name] {
+                    QWidget *shown = self && asking ? QWebEngineView::forPage(asking) : nullptr;
                     if (!shown)
                         return;
-                    const QString target = chooseSavePlace(name, shown);
-                    if (target.isEmpty() || !asking || !m_profile)
+                    const QString target = self->chooseSavePlace(name, shown);
+                    if (target.isEmpty() || !self || !asking || !self->m_profile)
                         return;
-                    m_placeChosen = { asking, url, QFileInfo(target) };
+                    self->m_placeChosen = { asking, url, QFileInfo(target) };
                     asking->download(url, QFileInfo(target).fileName());
                 },
                 Qt::QueuedConnection);
@@ -404,8 +404,10 @@ void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
     }
     // What the page made itself is in memory already; the engine waits for the answer.
     const QPointer<QWebEngineDownloadRequest> alive(download);
+    const QPointer<WebEngineAdapter> self(this);
     const QString target = chooseSavePlace(download->downloadFileName(), view);
-    if (!alive)
+    // The program may have ended while the user chose, and this engine with it.
+    if (!alive || !self)
         return;
     if (target.isEmpty() || !m_profile) {
         download->cancel();
@@ -423,7 +425,10 @@ QString WebEngineAdapter::chooseSavePlace(const QString &fileName, QWidget *view
     QFileDialog *dialog =
             makeSaveDialog(QStringLiteral("保存文件"), fileName, QString(), view->window());
     const QPointer<QFileDialog> answered(dialog);
+    const QPointer<WebEngineAdapter> self(this);
     const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;
+    if (!self)
+        return {};
     m_askingWhereToSave = false;
     const QStringList chosen = answered ? answered->selectedFiles() : QStringList();
     return accepted && !chosen.isEmpty() ? chosen.first() : QString();
@@ -528,9 +533,12 @@ void WebEngineAdapter::release()
 {
     QList<QPointer<EngineView>> views = std::exchange(m_windows, {});
     views.append(m_view);
+    views.removeAll(nullptr);
     m_view.clear();
     QWebEngineProfile *profile = std::exchange(m_profile, nullptr);
     m_interceptor = nullptr;
+    if (views.isEmpty() && !profile)
+        return;
 
     const auto teardown = [views, profile] {
         // Pages must go before the profile they belong to.
@@ -545,29 +553,20 @@ void WebEngineAdapter::release()
 
     // A page is waiting in one of its dialogs, deep inside a call of the engine's: deleting the
     // page now would pull the engine's own state from under that call. The pages leave their
-    // windows now and go once the dialogs have returned, or when the event loop ends.
+    // windows now; once the last dialog has returned, deleteLater() has them go as soon as that
+    // call is back in the event loop, or as QApplication::exec() returns if the loop has ended.
+    // Either way before the application goes and Qt Quick's scene graph with it: a page left
+    // for the engine to release after that takes the program down as its view closes.
+    // (aboutToQuit comes too early for this: Qt 6.8 sends it as soon as quit() is asked, before
+    // the main window's children, this engine among them, have gone.)
     for (const QPointer<EngineView> &view : std::as_const(views)) {
-        if (!view)
-            continue;
         if (auto *page = qobject_cast<EnginePage *>(view->page()))
             page->setClosing();
         view->hide();
         view->setParent(nullptr);
     }
+    auto *pending = new QObject;
+    QObject::connect(pending, &QObject::destroyed, teardown);
+    whenPageDialogsEnd([pending] { pending->deleteLater(); });
     rejectPageDialogs();
-    auto *waiting = new QTimer;
-    waiting->setInterval(10);
-    const auto done = std::make_shared<bool>(false);
-    const auto finish = [teardown, done, waiting] {
-        if (std::exchange(*done, true))
-            return;
-        teardown();
-        waiting->deleteLater();
-    };
-    QObject::connect(waiting, &QTimer::timeout, waiting, [finish] {
-        if (!pageDialogsRunning())
-            finish();
-    });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, waiting, finish);
-    waiting->start();
 }

@@ -17,8 +17,8 @@ QT_END_NAMESPACE
 // when it has no parent of its own: on Wayland the compositor keeps a window above another only
 // when told it belongs to it, and a dialog buried under the main window would leave the program
 // looking frozen. There the dialog also asks for the keyboard when it is shown, and the windows
-// it blocks stay blocked against the compositor's close requests; elsewhere the window manager
-// and Qt do that. On X11 Qt makes a dialog without a parent transient for its own unmapped leader
+// it blocks stay blocked against the compositor's close requests and pass on to it the keys the
+// compositor gives them; elsewhere the window manager and Qt do that. On X11 Qt makes a dialog without a parent transient for its own unmapped leader
 // window, which some window managers (IceWM) take for no parent and give a taskbar button of
 // its own.
 int execModal(QDialog &dialog, QWidget *over = nullptr);

@@ -20,7 +20,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVersionNumber>
 
 namespace {
 
@@ -187,8 +186,6 @@ void TestExecutable::drawsThePageWithTheCompositionChosen()
     }
     if (!variable.isEmpty()) {
         QCOMPARE(said, QByteArray("as the environment says"));
-    } else if (QLibraryInfo::version() >= QVersionNumber(6, 8)) {
-        QCOMPARE(said, QByteArray("OpenGL kept on Qt 6.8"));
     } else {
         const qsizetype quote = said.indexOf('"');
         QVERIFY2(quote > 0 && said.endsWith('"'), said.constData());

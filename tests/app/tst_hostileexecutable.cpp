@@ -73,6 +73,14 @@ QByteArray chooserPage(const QString &type)
             .toUtf8();
 }
 
+// A file the page made itself, saved from a link over the whole window: the program asks where.
+const QByteArray savedLinkPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<a download="note.txt" href="data:text/plain,note" style="display: block; width: 100vw; height: 100vh">save</a>
+<script>fetch('/loaded');</script>
+</body></html>)");
+
 // Processes still running with this home folder: what the program started and left behind.
 QStringList processesWithHome(const QString &home)
 {
@@ -121,6 +129,7 @@ private:
 
 void TestHostileExecutable::startAndWaitForPage(MarovineProcess &program, const QByteArray &page)
 {
+    program.captureErrorOutput();
     const QString failed = program.startWithMainWindow(page, startTimeout);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
@@ -131,12 +140,15 @@ void TestHostileExecutable::expectNormalEnd(MarovineProcess &program)
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+    // The engine says so when the program has left a page for it to release as the
+    // application goes, after the rest of Qt it needs for that is gone.
+    QVERIFY2(!program.errorOutput().contains("WebEnginePage still not deleted"),
+             program.errorOutput().constData());
 }
 
 void TestHostileExecutable::consoleFloodStaysOutOfStandardError()
 {
     MarovineProcess program;
-    program.captureErrorOutput();
     startAndWaitForPage(program, consoleFloodPage);
     // A rate, so measured over a stretch of time while the page floods.
     const qsizetype before = program.errorOutput().size();
@@ -201,7 +213,7 @@ void TestHostileExecutable::filePickerThenExitEndsWithZero()
 
 void TestHostileExecutable::choosersLetTheUserLeave_data()
 {
-    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("framed");
     QTest::addColumn<QStringList>("ending");
@@ -209,17 +221,21 @@ void TestHostileExecutable::choosersLetTheUserLeave_data()
     const QStringList altF4 { u"alt+F4"_s };
     // 退出 is above the first entry of 关于软件, the last title.
     const QStringList exit { u"alt"_s, u"Left"_s, u"Down"_s, u"Up"_s, u"Return"_s };
-    QTest::newRow("file chooser, Esc") << u"file"_s << u"选择要上传的文件"_s << false << esc;
-    QTest::newRow("file chooser, 退出") << u"file"_s << u"选择要上传的文件"_s << false << exit;
-    QTest::newRow("file chooser, Alt+F4") << u"file"_s << u"选择要上传的文件"_s << true << altF4;
-    QTest::newRow("colour chooser, Esc") << u"color"_s << u"选择颜色"_s << false << esc;
-    QTest::newRow("colour chooser, 退出") << u"color"_s << u"选择颜色"_s << false << exit;
-    QTest::newRow("colour chooser, Alt+F4") << u"color"_s << u"选择颜色"_s << true << altF4;
+    const QByteArray file = chooserPage(u"file"_s);
+    const QByteArray colour = chooserPage(u"color"_s);
+    QTest::newRow("file chooser, Esc") << file << u"选择要上传的文件"_s << false << esc;
+    QTest::newRow("file chooser, 退出") << file << u"选择要上传的文件"_s << false << exit;
+    QTest::newRow("file chooser, Alt+F4") << file << u"选择要上传的文件"_s << true << altF4;
+    QTest::newRow("colour chooser, Esc") << colour << u"选择颜色"_s << false << esc;
+    QTest::newRow("colour chooser, 退出") << colour << u"选择颜色"_s << false << exit;
+    QTest::newRow("colour chooser, Alt+F4") << colour << u"选择颜色"_s << true << altF4;
+    QTest::newRow("where to save, Esc") << savedLinkPage << u"保存文件"_s << false << esc;
+    QTest::newRow("where to save, Alt+F4") << savedLinkPage << u"保存文件"_s << true << altF4;
 }
 
 void TestHostileExecutable::choosersLetTheUserLeave()
 {
-    QFETCH(QString, type);
+    QFETCH(QByteArray, page);
     QFETCH(QString, caption);
     QFETCH(bool, framed);
     QFETCH(QStringList, ending);
@@ -240,7 +256,7 @@ void TestHostileExecutable::choosersLetTheUserLeave()
     environment.remove(u"LANGUAGE"_s);
     environment.insert(u"LANG"_s, u"zh_CN.UTF-8"_s);
     program.process().setProcessEnvironment(environment);
-    startAndWaitForPage(program, chooserPage(type));
+    startAndWaitForPage(program, page);
     const QString window = program.waitForMainWindow();
     QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
     // The engine drops clicks that come before the page is painted: click until it opens.
@@ -249,7 +265,7 @@ void TestHostileExecutable::choosersLetTheUserLeave()
                      [&] {
                          if (!program.xdotool({ u"click"_s, u"1"_s }))
                              return false;
-                         chooser = program.waitForOtherWindow(u"选择"_s, 1000);
+                         chooser = program.waitForOtherWindow(caption, 1000);
                          return !chooser.id.isEmpty();
                      },
                      startTimeout),

@@ -520,18 +520,16 @@ void TestWayland::windowsAboveStayAbove()
             QTRY_COMPARE_WITH_TIMEOUT(program.process().state(), QProcess::Running, 2000);
             QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(main)), 0);
             QCOMPARE(log.count(u"xdg_toplevel@%1\\.destroy\\(\\)"_s.arg(above)), 0);
-            // mutter and kwin leave the keyboard with the main window, where Qt 6.4 drops
-            // every key, and do not take the window above's request for it back: Esc no longer
-            // reaches the window above.
-            return;
-        }
-        // Any click on the main window: the window above keeps the keyboard, and the Esc that
-        // follows it through the same input reaches it. Where the compositor keeps the pointer
-        // from the main window, the click goes where the desktop has put the pointer.
-        if (compositorKeepsModality)
+            // mutter and kwin leave the keyboard with the main window, which a modal window
+            // blocks: the Esc that follows still reaches the window above.
+        } else if (compositorKeepsModality) {
+            // Any click on the main window: the window above keeps the keyboard, and the Esc
+            // that follows reaches it. Where the compositor keeps the pointer from the main
+            // window, the click goes where the desktop has put the pointer.
             QVERIFY(m_desktop->click(QPoint(1100, 700)));
-        else
+        } else {
             QVERIFY(clickAt(log, QPoint(1100, 700)));
+        }
     }
     QVERIFY(m_desktop->key(u"Escape"_s));
     QVERIFY2(QTest::qWaitFor(
