@@ -26,8 +26,8 @@ jobs=${MAROVINE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -le 8 ] || jobs=8
 
 # In CI a suite that fails is run once more before the run counts as failed: a few desktop suites
-# (tst_accessibility's menu-choice row, the Wayland rows under load) still fail now and then for
-# reasons not yet found, and the first failure stays in the log to be read. A developer's run
+# (the Wayland rows under load) still fail now and then for reasons not yet found, and the first
+# failure stays in the log to be read. A developer's run
 # reports every failure at once.
 repeat=""
 if [ -n "${CI:-}" ]; then
