@@ -20,7 +20,8 @@ namespace {
 constexpr FramedDisplay::WindowManager allWindowManagers[] = {
     FramedDisplay::WindowManager::Openbox, FramedDisplay::WindowManager::Mutter,
     FramedDisplay::WindowManager::KWin, FramedDisplay::WindowManager::Xfwm4,
-    FramedDisplay::WindowManager::IceWM,
+    FramedDisplay::WindowManager::IceWM, FramedDisplay::WindowManager::Marco,
+    FramedDisplay::WindowManager::Metacity,
 };
 
 QString programOf(FramedDisplay::WindowManager windowManager)
@@ -36,6 +37,10 @@ QString programOf(FramedDisplay::WindowManager windowManager)
         return u"xfwm4"_s;
     case FramedDisplay::WindowManager::IceWM:
         return u"icewm"_s;
+    case FramedDisplay::WindowManager::Marco:
+        return u"marco"_s;
+    case FramedDisplay::WindowManager::Metacity:
+        return u"metacity"_s;
     }
     return {};
 }
@@ -59,6 +64,12 @@ QStringList argumentsOf(FramedDisplay::WindowManager windowManager)
     case FramedDisplay::WindowManager::IceWM:
         // With its own taskbar, as it comes.
         return {};
+    // MATE's and GNOME Flashback's. Both composite unless told not to, which on Xvfb, with no
+    // graphics card, only costs time.
+    case FramedDisplay::WindowManager::Marco:
+        return { u"--replace"_s, u"--sm-disable"_s, u"--no-composite"_s };
+    case FramedDisplay::WindowManager::Metacity:
+        return { u"--replace"_s, u"--sm-disable"_s, u"--compositor=none"_s };
     }
     return {};
 }
@@ -318,6 +329,24 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     // xfwm4 composites unless told not to, for the same cost.
     if (windowManager == WindowManager::Xfwm4)
         arguments << u"--compositor=off"_s;
+    // marco and metacity keep their settings in GSettings, which in a desktop session is dconf,
+    // whose daemon would start on the session bus to keep them under the temporary home. A key
+    // file there holds them instead, and names marco's theme: its own default, Menta, comes with
+    // MATE's themes (mate-themes, 80 MB with GTK 2 engines and icons), and without it marco tries
+    // every theme it finds, openbox's and xfwm4's too, warns for each, and frames with the first
+    // that loads. ClearlooksRe is one marco ships. metacity draws with GTK's built-in Adwaita.
+    if (windowManager == WindowManager::Marco || windowManager == WindowManager::Metacity) {
+        const QString folder = QDir(m_home.path()).filePath(u".config/glib-2.0/settings"_s);
+        QFile keyFile(QDir(folder).filePath(u"keyfile"_s));
+        if (!QDir().mkpath(folder) || !keyFile.open(QIODevice::WriteOnly)) {
+            m_error = u"no settings file in "_s + folder;
+            return {};
+        }
+        if (windowManager == WindowManager::Marco)
+            keyFile.write("[org/mate/marco/general]\ntheme='ClearlooksRe'\n");
+        keyFile.close();
+        env.insert(u"GSETTINGS_BACKEND"_s, u"keyfile"_s);
+    }
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     // What it says goes to a file of the runtime folder, read only when it fails.

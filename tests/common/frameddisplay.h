@@ -25,11 +25,11 @@ class FramedDisplay
 public:
     ~FramedDisplay();
 
-    enum class WindowManager { Openbox, Mutter, KWin, Xfwm4, IceWM };
+    enum class WindowManager { Openbox, Mutter, KWin, Xfwm4, IceWM, Marco, Metacity };
     // Its name, as in MAROVINE_TEST_WINDOW_MANAGER and in the rows' names.
     static QString name(WindowManager windowManager);
     // The window manager a suite's rows run under: MAROVINE_TEST_WINDOW_MANAGER (openbox,
-    // mutter, kwin, xfwm4, icewm), openbox when unset; nothing for a name it does not know.
+    // mutter, kwin, xfwm4, icewm, marco, metacity), openbox when unset; nothing for a name it does not know.
     static std::optional<WindowManager> windowManagerToTest();
 
     static bool available(WindowManager windowManager = WindowManager::Openbox);
