@@ -29,7 +29,8 @@ public:
     // Its name, as in MAROVINE_TEST_WINDOW_MANAGER and in the rows' names.
     static QString name(WindowManager windowManager);
     // The window manager a suite's rows run under: MAROVINE_TEST_WINDOW_MANAGER (openbox,
-    // mutter, kwin, xfwm4, icewm, marco, metacity, gnome-shell), openbox when unset; nothing for a name it does not know.
+    // mutter, kwin, xfwm4, icewm, marco, metacity, gnome-shell), openbox when unset; nothing for
+    // a name it does not know.
     static std::optional<WindowManager> windowManagerToTest();
 
     static bool available(WindowManager windowManager = WindowManager::Openbox);
@@ -107,6 +108,7 @@ private:
     std::optional<QRect> workArea() const;
     // A bus daemon's address, empty when it did not come up.
     static QString startBus(QProcess &bus, const QProcessEnvironment &env);
+    // Closes gnome-shell's overview on the session bus of env; false when it stays open.
     static bool leaveOverview(const QProcessEnvironment &env);
     bool startDock(const QString &display, const QSize &screenSize, int height);
 
