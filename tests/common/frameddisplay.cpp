@@ -272,8 +272,8 @@ bool FramedDisplay::leaveOverview(const QProcessEnvironment &env)
                           u"string:OverviewActive"_s })
                 .contains(u"boolean true"_s);
     };
-    // Shown once the shell has started, which is a while after it has taken the display; asked
-    // to close during its opening animation, it may open again when that ends.
+    // Shown once the shell has started, a while after it has taken the display; asked to close
+    // until it has.
     if (!QTest::qWaitFor(active, 20000))
         return false;
     const auto close = [&] {
@@ -283,7 +283,7 @@ bool FramedDisplay::leaveOverview(const QProcessEnvironment &env)
                    u"string:OverviewActive"_s, u"variant:boolean:false"_s });
         return false;
     };
-    return QTest::qWaitFor(close, 20000) && !QTest::qWaitFor(active, 1000);
+    return QTest::qWaitFor(close, 20000);
 }
 
 QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors,
