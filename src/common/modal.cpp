@@ -16,10 +16,10 @@
 
 namespace {
 
-// Before Qt 6.8, Qt Wayland cannot tell the compositor that a dialog is modal (xdg-dialog).
-// mutter and kwin then give the keyboard to the main window when the user clicks it, and do not
-// give it back when the dialog asks with the serial of that click's release, the only one Qt
-// Wayland 6.4 offers. Qt drops every key of a window that a modal dialog blocks, before any
+// WORKAROUND for Qt Wayland before 6.8, which cannot tell the compositor that a dialog is modal
+// (xdg-dialog). mutter and kwin then give the keyboard to the main window when the user clicks it,
+// and do not give it back when the dialog asks with the serial of that click's release, the only
+// one Qt Wayland 6.4 offers. Qt drops every key of a window that a modal dialog blocks, before any
 // filter sees it, so Esc and Return would no longer reach the dialog and the program would look
 // frozen. There the dialog is shown without Qt's modality, and the guard keeps the other windows
 // blocked itself: their mouse and close requests go nowhere, and their keys go on to the dialog.
@@ -79,8 +79,18 @@ protected:
             event->ignore();
             return true;
         }
-        if (!modalForTheCompositor && watched->isWidgetType()
-            && isBlocked(static_cast<QWidget *>(watched)))
+        if (modalForTheCompositor)
+            return QObject::eventFilter(watched, event);
+        // Input comes to the window first and then to its widgets; the shortcut check may go
+        // to an item inside the page's view, which is neither.
+        bool blocked = false;
+        if (watched->isWindowType())
+            blocked = isBlocked(static_cast<QWindow *>(watched));
+        else if (watched->isWidgetType())
+            blocked = isBlocked(static_cast<QWidget *>(watched));
+        else if (const QWindow *focus = QGuiApplication::focusWindow())
+            blocked = isBlocked(focus);
+        if (blocked)
             return keepBlocked(event);
         return QObject::eventFilter(watched, event);
     }
@@ -93,7 +103,7 @@ private:
     {
         switch (event->type()) {
         case QEvent::ShortcutOverride:
-            // The window's own shortcuts (reload, zoom) stay off.
+            // The window's own shortcuts stay off, and the menu bar does not take Alt.
             event->accept();
             return true;
         case QEvent::KeyPress:
