@@ -4,11 +4,13 @@
 # Installs the Debian packages Marovine needs to build, run and test; nothing when all are there.
 set -eu
 
+# marco gives up at start without the mouse settings' schema, which mate-settings-daemon-common
+# holds.
 packages="cmake g++ make pkg-config qt6-base-dev qt6-declarative-dev qt6-webengine-dev libxcb1-dev g++-mingw-w64-x86-64
 locales xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-dev file openssl xdotool x11-utils
 x11-xserver-utils openbox weston qt6-wayland python3 reuse fakeroot
-mutter kwin-x11 kwin-style-breeze xfwm4 icewm wmctrl kwin-wayland plasma-wayland-protocols libwayland-dev
-libwayland-bin
+mutter gnome-shell kwin-x11 kwin-style-breeze xfwm4 icewm marco mate-settings-daemon-common metacity wmctrl
+kwin-wayland plasma-wayland-protocols libwayland-dev libwayland-bin
 dbus-bin dbus-x11 at-spi2-core python3-pyatspi qt6-translations-l10n"
 
 missing=""

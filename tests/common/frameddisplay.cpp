@@ -20,7 +20,8 @@ namespace {
 constexpr FramedDisplay::WindowManager allWindowManagers[] = {
     FramedDisplay::WindowManager::Openbox, FramedDisplay::WindowManager::Mutter,
     FramedDisplay::WindowManager::KWin, FramedDisplay::WindowManager::Xfwm4,
-    FramedDisplay::WindowManager::IceWM,
+    FramedDisplay::WindowManager::IceWM, FramedDisplay::WindowManager::Marco,
+    FramedDisplay::WindowManager::Metacity, FramedDisplay::WindowManager::GnomeShell,
 };
 
 QString programOf(FramedDisplay::WindowManager windowManager)
@@ -36,6 +37,12 @@ QString programOf(FramedDisplay::WindowManager windowManager)
         return u"xfwm4"_s;
     case FramedDisplay::WindowManager::IceWM:
         return u"icewm"_s;
+    case FramedDisplay::WindowManager::Marco:
+        return u"marco"_s;
+    case FramedDisplay::WindowManager::Metacity:
+        return u"metacity"_s;
+    case FramedDisplay::WindowManager::GnomeShell:
+        return u"gnome-shell"_s;
     }
     return {};
 }
@@ -59,6 +66,15 @@ QStringList argumentsOf(FramedDisplay::WindowManager windowManager)
     case FramedDisplay::WindowManager::IceWM:
         // With its own taskbar, as it comes.
         return {};
+    // MATE's and GNOME Flashback's. Both composite unless told not to, which on Xvfb, with no
+    // graphics card, only costs time.
+    case FramedDisplay::WindowManager::Marco:
+        return { u"--replace"_s, u"--sm-disable"_s, u"--no-composite"_s };
+    case FramedDisplay::WindowManager::Metacity:
+        return { u"--replace"_s, u"--sm-disable"_s, u"--compositor=none"_s };
+    case FramedDisplay::WindowManager::GnomeShell:
+        // GNOME's X11 session: mutter with the shell's top bar. It always composites.
+        return { u"--x11"_s, u"--replace"_s, u"--sm-disable"_s };
     }
     return {};
 }
@@ -86,7 +102,7 @@ FramedDisplay::~FramedDisplay()
     }
     if (m_dockConnection)
         xcb_disconnect(static_cast<xcb_connection_t *>(m_dockConnection));
-    for (QProcess *process : { &m_windowManager, &m_sessionBus, &m_server }) {
+    for (QProcess *process : { &m_windowManager, &m_systemBus, &m_sessionBus, &m_server }) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(5000))
@@ -172,22 +188,20 @@ bool FramedDisplay::available(WindowManager windowManager)
             && !QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty();
 }
 
-bool FramedDisplay::startSessionBus(QProcessEnvironment &env)
+QString FramedDisplay::startBus(QProcess &bus, const QProcessEnvironment &env)
 {
-    m_sessionBus.setProcessEnvironment(env);
-    m_sessionBus.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s });
+    bus.setProcessEnvironment(env);
+    bus.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s });
     QByteArray address;
     const bool announced = QTest::qWaitFor(
             [&] {
-                address += m_sessionBus.readAllStandardOutput();
-                return address.contains('\n') || m_sessionBus.state() == QProcess::NotRunning;
+                address += bus.readAllStandardOutput();
+                return address.contains('\n') || bus.state() == QProcess::NotRunning;
             },
             20000);
     if (!announced || !address.contains('\n'))
-        return false;
-    m_busAddress = QString::fromLatin1(address.trimmed());
-    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
-    return true;
+        return {};
+    return QString::fromLatin1(address.trimmed());
 }
 
 bool FramedDisplay::startDock(const QString &display, const QSize &screenSize, int height)
@@ -239,6 +253,37 @@ QRect FramedDisplay::availableArea(const QRect &primary) const
 {
     const std::optional<QRect> area = workArea();
     return area ? primary.intersected(*area) : primary;
+}
+
+bool FramedDisplay::leaveOverview(const QProcessEnvironment &env)
+{
+    const auto overview = [&env](const QStringList &call) {
+        QProcess dbusSend;
+        dbusSend.setProcessEnvironment(env);
+        dbusSend.start(u"dbus-send"_s,
+                       QStringList { u"--session"_s, u"--print-reply"_s,
+                                     u"--dest=org.gnome.Shell"_s, u"/org/gnome/Shell"_s }
+                               + call);
+        dbusSend.waitForFinished(10000);
+        return QString::fromLatin1(dbusSend.readAllStandardOutput());
+    };
+    const auto active = [&] {
+        return overview({ u"org.freedesktop.DBus.Properties.Get"_s, u"string:org.gnome.Shell"_s,
+                          u"string:OverviewActive"_s })
+                .contains(u"boolean true"_s);
+    };
+    // Shown once the shell has started, a while after it has taken the display; asked to close
+    // until it has.
+    if (!QTest::qWaitFor(active, 20000))
+        return false;
+    const auto close = [&] {
+        if (!active())
+            return true;
+        overview({ u"org.freedesktop.DBus.Properties.Set"_s, u"string:org.gnome.Shell"_s,
+                   u"string:OverviewActive"_s, u"variant:boolean:false"_s });
+        return false;
+    };
+    return QTest::qWaitFor(close, 20000);
 }
 
 QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &monitors,
@@ -308,8 +353,18 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     QFile::setPermissions(m_runtime.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
-    if (!startSessionBus(env))
+    m_busAddress = startBus(m_sessionBus, env);
+    if (m_busAddress.isEmpty())
         return failed(u"no session bus"_s, m_sessionBus);
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    // gnome-shell gives up at start without a system bus to ask for the login manager on; one of
+    // its own, with no services on it, keeps it from the machine's.
+    if (windowManager == WindowManager::GnomeShell) {
+        const QString systemBus = startBus(m_systemBus, env);
+        if (systemBus.isEmpty())
+            return failed(u"no system bus"_s, m_systemBus);
+        env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, systemBus);
+    }
     // Xvfb has no graphics card: kwin would composite through the CPU, which only costs time.
     if (windowManager == WindowManager::KWin)
         env.insert(u"KWIN_COMPOSE"_s, u"N"_s);
@@ -318,6 +373,24 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     // xfwm4 composites unless told not to, for the same cost.
     if (windowManager == WindowManager::Xfwm4)
         arguments << u"--compositor=off"_s;
+    // marco and metacity keep their settings in GSettings, which in a desktop session is dconf,
+    // whose daemon would start on the session bus to keep them under the temporary home. A key
+    // file there holds them instead, and names marco's theme: its own default, Menta, comes with
+    // MATE's themes (mate-themes, 80 MB with GTK 2 engines and icons), and without it marco tries
+    // every theme it finds, openbox's and xfwm4's too, warns for each, and frames with the first
+    // that loads. ClearlooksRe is one marco ships. metacity draws with GTK's built-in Adwaita.
+    if (windowManager == WindowManager::Marco || windowManager == WindowManager::Metacity) {
+        const QString folder = QDir(m_home.path()).filePath(u".config/glib-2.0/settings"_s);
+        QFile keyFile(QDir(folder).filePath(u"keyfile"_s));
+        if (!QDir().mkpath(folder) || !keyFile.open(QIODevice::WriteOnly)) {
+            m_error = u"no settings file in "_s + folder;
+            return {};
+        }
+        if (windowManager == WindowManager::Marco)
+            keyFile.write("[org/mate/marco/general]\ntheme='ClearlooksRe'\n");
+        keyFile.close();
+        env.insert(u"GSETTINGS_BACKEND"_s, u"keyfile"_s);
+    }
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     // What it says goes to a file of the runtime folder, read only when it fails.
@@ -348,19 +421,30 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
         return {};
     }
     m_display = display;
-    // The window manager takes a dock's strut off its work area once it has seen the dock, and
-    // IceWM its own taskbar's once the taskbar is up, a while after IceWM has taken the display.
-    // (kwin publishes no work area at all while nothing asks for a strut.)
-    const bool strut = dock > 0 || windowManager == WindowManager::IceWM;
-    const bool published = !strut || QTest::qWaitFor(
+    // The window manager takes a dock's strut off its work area once it has seen the dock, IceWM
+    // its own taskbar's once the taskbar is up, a while after IceWM has taken the display, and
+    // gnome-shell its top bar's. (kwin publishes no work area at all while nothing asks for a
+    // strut.)
+    const bool bottom = dock > 0 || windowManager == WindowManager::IceWM;
+    const bool top = windowManager == WindowManager::GnomeShell;
+    const bool published = (!bottom && !top) || QTest::qWaitFor(
             [&] {
                 const std::optional<QRect> area = workArea();
-                return area && area->bottom() < screenSize.height() - qMax(dock, 1);
+                return area && (!bottom || area->bottom() < screenSize.height() - qMax(dock, 1))
+                        && (!top || area->top() > 0);
             },
             20000);
     if (!published) {
         m_display.clear();
         m_error = program + u" published no work area on display "_s + display;
+        return {};
+    }
+    // gnome-shell opens its overview at start, as GNOME greets a user, and windows opened then
+    // stay behind it, never active: it is closed as the user would, here through the shell's own
+    // OverviewActive property on the session bus.
+    if (windowManager == WindowManager::GnomeShell && !leaveOverview(env)) {
+        m_display.clear();
+        m_error = program + u" did not leave its overview on display "_s + display;
         return {};
     }
     // The first key a test sends through XTEST switches the server's keyboard over to the XTEST

@@ -25,11 +25,12 @@ class FramedDisplay
 public:
     ~FramedDisplay();
 
-    enum class WindowManager { Openbox, Mutter, KWin, Xfwm4, IceWM };
+    enum class WindowManager { Openbox, Mutter, KWin, Xfwm4, IceWM, Marco, Metacity, GnomeShell };
     // Its name, as in MAROVINE_TEST_WINDOW_MANAGER and in the rows' names.
     static QString name(WindowManager windowManager);
     // The window manager a suite's rows run under: MAROVINE_TEST_WINDOW_MANAGER (openbox,
-    // mutter, kwin, xfwm4, icewm), openbox when unset; nothing for a name it does not know.
+    // mutter, kwin, xfwm4, icewm, marco, metacity, gnome-shell), openbox when unset; nothing for
+    // a name it does not know.
     static std::optional<WindowManager> windowManagerToTest();
 
     static bool available(WindowManager windowManager = WindowManager::Openbox);
@@ -105,7 +106,10 @@ public:
 
 private:
     std::optional<QRect> workArea() const;
-    bool startSessionBus(QProcessEnvironment &env);
+    // A bus daemon's address, empty when it did not come up.
+    static QString startBus(QProcess &bus, const QProcessEnvironment &env);
+    // Closes gnome-shell's overview on the session bus of env; false when it stays open.
+    static bool leaveOverview(const QProcessEnvironment &env);
     bool startDock(const QString &display, const QSize &screenSize, int height);
 
     QString m_display;
@@ -118,6 +122,7 @@ private:
     bool m_used = false;
     QProcess m_server;
     QProcess m_sessionBus;
+    QProcess m_systemBus;
     QProcess m_windowManager;
     // The dock's own connection to the framed display; the dock goes with it.
     void *m_dockConnection = nullptr;
