@@ -291,11 +291,22 @@ bool TestWayland::clickAt(ProtocolLog &log, const QPoint &point, const QString &
         qWarning("the program did not see the pointer reach %d, %d", point.x(), point.y());
         return false;
     }
+    // Under load the program reads a move's motions late and in parts: the pointer is read
+    // once no further motion has come for a while, not at the first one.
+    const auto settled = [&] {
+        if (!arrived())
+            return false;
+        for (QString last = log.findLast(seen);; last = log.findLast(seen)) {
+            QTest::qWait(150);
+            if (log.findLast(seen) == last)
+                return true;
+        }
+    };
     if (!moved(point, false))
         return false;
     QString at;
     for (int tries = 0; tries < 8; ++tries) {
-        if (!arrived()) {
+        if (!settled()) {
             // A move too small for the compositor to pass on: one away, corrected after.
             if (!moved(QPoint(8, 8), true))
                 return false;
