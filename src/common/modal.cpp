@@ -36,7 +36,8 @@ public:
         // first shown, as it gets the keyboard on X11 and under weston.
         if (QWindow *window = dialog.windowHandle())
             window->installEventFilter(this);
-        qApp->installEventFilter(this);
+        if (!modalForTheCompositor)
+            qApp->installEventFilter(this);
         guards().append(this);
     }
     ~WaylandModalGuard() override { guards().removeAll(this); }
@@ -63,24 +64,17 @@ protected:
             m_shown = true;
             own->requestActivate();
         }
-        if (guards().constLast() != this)
+        if (modalForTheCompositor || guards().constLast() != this)
             return QObject::eventFilter(watched, event);
-#if QT_VERSION < QT_VERSION_CHECK(6, 7, 1)
-        // WORKAROUND for Qt Wayland before 6.7.1 (qtwayland c488a533): a compositor's close
-        // request (xdg_toplevel.close, Alt+F4) closes the window through QWindow::close(), which
-        // skips the check for a modal window that blocks it. The main window would go, and the
-        // program end, under the open dialog.
-        constexpr bool closeSkipsModality = true;
-#else
-        constexpr bool closeSkipsModality = !modalForTheCompositor;
-#endif
-        if (closeSkipsModality && event->type() == QEvent::Close && watched->isWindowType()
+        // A compositor's close request (xdg_toplevel.close, Alt+F4) would close the main window,
+        // and end the program, under the open dialog. (Qt Wayland before 6.7.1 lets it through
+        // even to a window Qt's modality blocks: it closes through QWindow::close(), which skips
+        // that check; qtwayland c488a533.)
+        if (event->type() == QEvent::Close && watched->isWindowType()
             && isBlocked(static_cast<QWindow *>(watched))) {
             event->ignore();
             return true;
         }
-        if (modalForTheCompositor)
-            return QObject::eventFilter(watched, event);
         // Input comes to the window first and then to its widgets; the shortcut check may go
         // to an item inside the page's view, which is neither.
         bool blocked = false;
