@@ -201,11 +201,9 @@ void TestAccessibility::focusComesBackToThePage()
     QFETCH(QString, away);
     // Under a window manager, as on a desktop: it decides which window has the keyboard once a
     // dialog has gone.
-    if (!FramedDisplay::available())
-        QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
-    QVERIFY2(!framed.start().isEmpty(), qPrintable(u"no framed display: "_s + framed.error()));
-    framed.useForChildren();
+    if (!framed.startForChildren())
+        return;
     AccessibilityBus bus;
     QVERIFY(bus.setScreenReaderEnabled(true));
     MarovineProcess program;

@@ -179,12 +179,8 @@ void TestHostileExecutable::dialogLoopEndsWithZero()
     QFETCH(bool, framed);
     QFETCH(QString, key);
     FramedDisplay display;
-    if (framed) {
-        if (!FramedDisplay::available())
-            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
-        QVERIFY2(!display.start().isEmpty(), "no framed display");
-        display.useForChildren();
-    }
+    if (framed && !display.startForChildren())
+        return;
     MarovineProcess program;
     startAndWaitForPage(program, alertLoopPage);
     const QString dialog = program.waitForWindow(u"上的网页显示$"_s, startTimeout);
@@ -240,12 +236,8 @@ void TestHostileExecutable::choosersLetTheUserLeave()
     QFETCH(bool, framed);
     QFETCH(QStringList, ending);
     FramedDisplay display;
-    if (framed) {
-        if (!FramedDisplay::available())
-            QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
-        QVERIFY2(!display.start().isEmpty(), "no framed display");
-        display.useForChildren();
-    }
+    if (framed && !display.startForChildren())
+        return;
     MarovineProcess program;
     // A Chinese desktop: the chooser speaks its language.
     QProcessEnvironment environment = program.process().processEnvironment();
@@ -283,11 +275,9 @@ void TestHostileExecutable::choosersLetTheUserLeave()
 
 void TestHostileExecutable::dialogLeavesTheKeyboardWithAnotherProgram()
 {
-    if (!FramedDisplay::available())
-        QSKIP("needs Xvfb and openbox (scripts/install-deps.sh installs them)");
     FramedDisplay display;
-    QVERIFY2(!display.start().isEmpty(), "no framed display");
-    display.useForChildren();
+    if (!display.startForChildren())
+        return;
     // The program the user works in meanwhile.
     QProcess other;
     other.start(u"xmessage"_s, { u"-title"_s, u"other program"_s, u"typing here"_s });

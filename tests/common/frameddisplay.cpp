@@ -462,6 +462,21 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     return m_display;
 }
 
+bool FramedDisplay::startForChildren()
+{
+    if (!available()) {
+        QTest::qSkip("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)",
+                     __FILE__, __LINE__);
+        return false;
+    }
+    if (start().isEmpty()) {
+        QTest::qFail(qPrintable(u"no framed display: "_s + error()), __FILE__, __LINE__);
+        return false;
+    }
+    useForChildren();
+    return true;
+}
+
 void FramedDisplay::useForChildren()
 {
     if (m_display.isEmpty())

@@ -87,6 +87,10 @@ public:
     // framed display, its runtime folder and session bus, while this process stays on the
     // display it is connected to. Undone when the FramedDisplay goes.
     void useForChildren();
+    // For a test whose programs need a window manager: one openbox screen, used for children
+    // from here on. Skips the test where Xvfb, xrandr or openbox is missing and fails it where
+    // the display does not come up; false when the test must return.
+    bool startForChildren();
 
     // The outer rectangle of an X window as the window manager framed it (client rectangle plus
     // _NET_FRAME_EXTENTS), read on the display of the environment; null when it is not framed.
