@@ -92,6 +92,16 @@ private:
     QList<QPointer<QDialog>> m_seen;
 };
 
+// Ticks a page dialog's box that lets the page show no more of them: whether it offered one.
+bool askForNoMoreDialogs(QDialog *dialog)
+{
+    auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
+    const bool offered = suppress && suppress->isVisibleTo(dialog);
+    if (suppress)
+        suppress->setChecked(true);
+    return offered;
+}
+
 // What is in a home folder, less the address of a session bus that D-Bus starts there when the
 // session has none (the test display has none; a desktop session has one).
 QStringList filesUnder(const QString &path)
@@ -529,10 +539,7 @@ void TestHostilePages::dialogsInQuickSuccessionCanBeStopped()
     QFETCH(int, dialogs);
     QList<bool> offered;
     PageDialogResponder responder([&](QDialog *dialog, int) {
-        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
-        offered.append(suppress && suppress->isVisibleTo(dialog));
-        if (suppress)
-            suppress->setChecked(true);
+        offered.append(askForNoMoreDialogs(dialog));
         dialog->accept();
     });
     QWebEnginePage *page = createPanel(path);
@@ -597,10 +604,7 @@ void TestHostilePages::suppressedLeavePageQuestionLetsTheNavigationGo()
             return;
         }
         // The leave-page question: stay this once, and let the page ask no more.
-        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
-        offered = suppress && suppress->isVisibleTo(dialog);
-        if (suppress)
-            suppress->setChecked(true);
+        offered = askForNoMoreDialogs(dialog);
         dialog->reject();
     });
     QWebEnginePage *page = createPanel(u"/alerting-leaving.html"_s);
@@ -1075,10 +1079,7 @@ void TestHostilePages::signInOnlyForThePageShown()
     }
     QList<bool> offered;
     PageDialogResponder responder([&](QDialog *dialog, int) {
-        auto *suppress = dialog->findChild<QCheckBox *>(u"suppress"_s);
-        offered.append(suppress && suppress->isVisibleTo(dialog));
-        if (suppress)
-            suppress->setChecked(true);
+        offered.append(askForNoMoreDialogs(dialog));
         dialog->reject();
     });
     const qsizetype before = m_server.requests().filter(u"/private.html"_s).size();
