@@ -15,6 +15,7 @@
 #include "sitecorner.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -185,6 +186,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
+    connect(m_panel, &BrowserPanel::closeAgreed, this, &QObject::deleteLater);
     connect(m_panel, &BrowserPanel::addressChanged, this,
             [this](const QUrl &address) { m_siteCorner->setSite(siteOf(address)); });
     m_siteCorner->setSite(siteOf(QUrl(m_settings.spaceHomeAddress)));
@@ -285,8 +287,28 @@ void MainWindow::showOverDisplay()
 
 void MainWindow::scheduleDestroy()
 {
-    // deleteLater, not close(): the action that asked returns first, and no close request is made.
-    deleteLater();
+    // No close(): the action that asked returns first (the page answers later), and no close
+    // request is made.
+    askThePageToLetGo();
+}
+
+void MainWindow::askThePageToLetGo()
+{
+    if (m_loaded && !m_quitting)
+        m_panel->requestClose();
+    else
+        deleteLater();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window goes when the page agrees (closeAgreed deletes it), or stays.
+    if (m_loaded && !m_quitting) {
+        event->ignore();
+        askThePageToLetGo();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -434,6 +456,9 @@ bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt closes every window before it quits; this one then goes as it is.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        m_quitting = true;
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
          || event->type() == QEvent::KeyRelease)
         && isCopyOfAlt(watched, static_cast<QKeyEvent *>(event)))

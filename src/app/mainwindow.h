@@ -16,6 +16,7 @@ class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QCloseEvent;
 class QKeyEvent;
 QT_END_NAMESPACE
 
@@ -41,7 +42,8 @@ public:
     // panels the desktop keeps clear (FramePlacement).
     void showOverDisplay();
 
-    // Destroys the window once the current action has returned, without a close request.
+    // Destroys the window once the current action has returned, without a close request; the
+    // page is asked first, as for a close request.
     void scheduleDestroy();
 
     static QRect designedRect() { return { 50, 50, 892, 444 }; }
@@ -53,11 +55,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void onCreated();
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
+    // Every way the user closes the window asks the page first; the window goes once it agrees.
+    void askThePageToLetGo();
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
     // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
@@ -85,6 +90,9 @@ private:
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride
     // is on its way to the menu bar.
     bool m_altOffered = false;
+    // The application is quitting (the session ends, a signal came): the window goes without
+    // asking the page, which must not hold a logout.
+    bool m_quitting = false;
 };
 
 #endif // MAINWINDOW_H

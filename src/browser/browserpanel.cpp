@@ -57,6 +57,8 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
         updateBubble();
     });
     connect(m_engine.get(), &BrowserEngine::loadProgress, this, &BrowserPanel::onLoadProgress);
+    connect(m_engine.get(), &BrowserEngine::closeAgreed, this, &BrowserPanel::closeAgreed);
+    connect(m_engine.get(), &BrowserEngine::closeRefused, this, &BrowserPanel::closeRefused);
     m_engine->setOffline(m_offline);
     m_engine->setSilent(m_silent);
     m_engine->setTextSize(m_fontSize);
@@ -76,6 +78,14 @@ void BrowserPanel::run(BrowserEngine::Command command)
 {
     if (m_engine)
         m_engine->run(command);
+}
+
+void BrowserPanel::requestClose()
+{
+    if (m_engine)
+        m_engine->requestClose();
+    else
+        QMetaObject::invokeMethod(this, &BrowserPanel::closeAgreed, Qt::QueuedConnection);
 }
 
 void BrowserPanel::onLoadProgress(const QUrl &address, int percent)

@@ -52,6 +52,8 @@ public:
 
     // A browser key's command for the page shown.
     void run(BrowserEngine::Command command);
+    // Asks the page whether it may go; closeAgreed() or closeRefused() answers.
+    void requestClose();
     // The address of the page shown, as the engine last reported it.
     QUrl address() const { return m_address; }
     // What the bubble says; empty when it is hidden.
@@ -59,6 +61,8 @@ public:
 
 Q_SIGNALS:
     void addressChanged(const QUrl &address);
+    void closeAgreed();
+    void closeRefused();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -59,6 +59,12 @@ public:
 
     void triggerAction(WebAction action, bool checked = false) override;
 
+Q_SIGNALS:
+    // The page's "leave this page?" question is shown, and how the user answered it (a page that
+    // may show no more dialogs is left without one).
+    void leaveQuestionAsked();
+    void leaveQuestionAnswered(bool leave);
+
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;

@@ -195,7 +195,12 @@ std::unique_ptr<BrowserEngine> createWebEngine()
     return std::make_unique<WebEngineAdapter>();
 }
 
-WebEngineAdapter::WebEngineAdapter() = default;
+WebEngineAdapter::WebEngineAdapter() : m_closeDeadline(new QTimer(this))
+{
+    m_closeDeadline->setSingleShot(true);
+    m_closeDeadline->setInterval(closeAnswerMs);
+    connect(m_closeDeadline, &QTimer::timeout, this, [this] { endCloseRequest(true); });
+}
 
 WebEngineAdapter::~WebEngineAdapter()
 {
@@ -269,7 +274,26 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
-    reportFrom(static_cast<EnginePage *>(m_view->page()));
+    auto *page = static_cast<EnginePage *>(m_view->page());
+    reportFrom(page);
+    // The page's answer to a close asked for. A page's own window.close() does not end the
+    // program: the window is the user's.
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (m_closeAsked)
+            endCloseRequest(true);
+    });
+    connect(page, &EnginePage::leaveQuestionAsked, this, [this] {
+        if (m_closeAsked)
+            m_closeDeadline->stop();
+    });
+    connect(page, &EnginePage::leaveQuestionAnswered, this, [this](bool leave) {
+        if (!m_closeAsked)
+            return;
+        if (leave)
+            m_closeDeadline->start();
+        else
+            endCloseRequest(false);
+    });
     m_view->setGeometry(rect);
     m_view->show();
     return true;
@@ -529,8 +553,43 @@ void WebEngineAdapter::run(Command command)
     }
 }
 
+void WebEngineAdapter::requestClose()
+{
+    // Over a page's dialog (its leave question among them: the user closes once more), the window
+    // goes at once, as it did before a page could be asked: a page that keeps its renderer in a
+    // dialog cannot answer.
+    if (!m_view || pageDialogsRunning()) {
+        m_closeAsked = true;
+        QMetaObject::invokeMethod(
+                this, [this] { endCloseRequest(true); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_closeAsked)
+        return;
+    m_closeAsked = true;
+    m_closeDeadline->start();
+    // The engine runs the page's beforeunload handler, and shows its question only where the
+    // user has acted in the page (Chromium's sticky user activation); without a handler, or with
+    // the renderer gone, it answers at once with windowCloseRequested. Qt WebEngine 6.4 and 6.8
+    // alike say nothing when the user stays: leaveQuestionAnswered() tells that.
+    m_view->page()->triggerAction(QWebEnginePage::RequestClose);
+}
+
+void WebEngineAdapter::endCloseRequest(bool agreed)
+{
+    if (!std::exchange(m_closeAsked, false))
+        return;
+    m_closeDeadline->stop();
+    if (agreed)
+        emit closeAgreed();
+    else
+        emit closeRefused();
+}
+
 void WebEngineAdapter::release()
 {
+    m_closeAsked = false;
+    m_closeDeadline->stop();
     QList<QPointer<EngineView>> views = std::exchange(m_windows, {});
     views.append(m_view);
     views.removeAll(nullptr);

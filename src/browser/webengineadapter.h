@@ -14,6 +14,7 @@
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
+class QTimer;
 class QWebEngineView;
 QT_END_NAMESPACE
 
@@ -38,6 +39,11 @@ public:
     void focusView() override;
     void run(Command command) override;
     void release() override;
+    void requestClose() override;
+
+    // How long a page has to answer whether it may go, before it goes all the same (its renderer
+    // hung, gone, or never started); a question it shows stops the clock.
+    static constexpr int closeAnswerMs = 1000;
 
     static qreal zoomFactorForLevel(int level);
     // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
@@ -53,6 +59,8 @@ private:
     void askWhereToSave(QWebEngineDownloadRequest *download);
     // Asks where to save fileName; the path chosen, or empty.
     QString chooseSavePlace(const QString &fileName, QWidget *view);
+    // The end of a request to close: no answer is awaited any more.
+    void endCloseRequest(bool agreed);
 
     QWebEngineProfile *m_profile = nullptr;
     OfflineInterceptor *m_interceptor = nullptr;
@@ -70,6 +78,9 @@ private:
     bool m_silent = false;
     qreal m_zoomFactor = 1.0;
     QUrl m_loading;
+    // A close is asked for and the page has not answered yet.
+    bool m_closeAsked = false;
+    QTimer *m_closeDeadline = nullptr;
 };
 
 #endif // WEBENGINEADAPTER_H

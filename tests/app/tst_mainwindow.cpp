@@ -549,19 +549,28 @@ void TestMainWindow::everyTitleFitsTheMenuBar()
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
 {
+    // asks: the page is asked first; stay: its answer, where it is asked.
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("closeRequest");
-    QTest::newRow("close request") << u"close"_s << true;
-    QTest::newRow("Esc") << u"esc"_s << true;
-    QTest::newRow("退出") << u"scheduleDestroy"_s << false;
-    QTest::newRow("end of the session") << u"delete"_s << false;
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("stay");
+    QTest::newRow("close request") << u"close"_s << true << true << false;
+    QTest::newRow("close request, the user stays") << u"close"_s << true << true << true;
+    QTest::newRow("Esc") << u"esc"_s << true << true << false;
+    QTest::newRow("Esc, the user stays") << u"esc"_s << true << true << true;
+    QTest::newRow("退出") << u"scheduleDestroy"_s << false << true << false;
+    QTest::newRow("退出, the user stays") << u"scheduleDestroy"_s << false << true << true;
+    QTest::newRow("end of the session") << u"delete"_s << false << false << false;
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce()
 {
     QFETCH(QString, path);
     QFETCH(bool, closeRequest);
+    QFETCH(bool, asks);
+    QFETCH(bool, stay);
 
+    m_log->pageLetsGo = !stay;
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -575,6 +584,16 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce()
         window->scheduleDestroy();
     else
         delete window.data();
+    QCOMPARE(m_log->calls.contains(u"requestClose"_s), asks);
+    if (stay) {
+        // The page answers later (the fake from the event loop); the window is still there after.
+        QTest::qWait(100);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(m_browser->opened().isEmpty());
+        delete window.data();
+        return;
+    }
     QTRY_VERIFY(window.isNull());
     QCOMPARE(closes.count, closeRequest ? 1 : 0);
     QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
