@@ -59,6 +59,10 @@ private:
     void askWhereToSave(QWebEngineDownloadRequest *download);
     // Asks where to save fileName; the path chosen, or empty.
     QString chooseSavePlace(const QString &fileName, QWidget *view);
+    // Asks the next page whether it may go; once none is left, the close is agreed.
+    void askNextPage();
+    // The page's answers: its close, its leave question, and how the user answered it.
+    void watchCloseAnswers(EnginePage *page);
     // The end of a request to close: no answer is awaited any more.
     void endCloseRequest(bool agreed);
 
@@ -78,8 +82,11 @@ private:
     bool m_silent = false;
     qreal m_zoomFactor = 1.0;
     QUrl m_loading;
-    // A close is asked for and the page has not answered yet.
+    // A close is asked for and the pages have not all answered yet: the one asked now, and
+    // those after it.
     bool m_closeAsked = false;
+    QPointer<EnginePage> m_pageAsked;
+    QList<QPointer<EnginePage>> m_pagesToAsk;
     QTimer *m_closeDeadline = nullptr;
 };
 

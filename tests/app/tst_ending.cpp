@@ -119,7 +119,9 @@ private:
     // The program in a folder of its own, with no core files anywhere, in a process group of its
     // own when asked (as a terminal's foreground job is).
     void prepare(MarovineProcess &program, const QTemporaryDir &folder, bool ownGroup);
-    void typeIntoThePage(MarovineProcess &program);
+    // Clicks into the page of the window (the main window's when none is named) and types until
+    // the page has told the server.
+    void typeIntoThePage(MarovineProcess &program, QString window = QString());
 };
 
 void TestEnding::prepare(MarovineProcess &program, const QTemporaryDir &folder, bool ownGroup)
@@ -134,9 +136,12 @@ void TestEnding::prepare(MarovineProcess &program, const QTemporaryDir &folder, 
     program.captureErrorOutput();
 }
 
-void TestEnding::typeIntoThePage(MarovineProcess &program)
+void TestEnding::typeIntoThePage(MarovineProcess &program, QString window)
 {
-    const QString window = program.waitForMainWindow();
+    if (window.isEmpty())
+        window = program.waitForMainWindow();
+    const qsizetype typed = program.server().requests().count(u"/typed"_s);
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, window }));
     QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"300"_s, u"200"_s }));
     // The engine drops a click that comes before the page is painted: click until typing lands.
     QVERIFY2(QTest::qWaitFor(
@@ -145,8 +150,9 @@ void TestEnding::typeIntoThePage(MarovineProcess &program)
                                  && program.xdotool({ u"type"_s, u"hello"_s })
                                  && QTest::qWaitFor(
                                          [&] {
-                                             return program.server().requests().contains(
-                                                     u"/typed"_s);
+                                             return program.server().requests().count(
+                                                            u"/typed"_s)
+                                                     > typed;
                                          },
                                          1000);
                      },
@@ -325,6 +331,7 @@ void TestEnding::closingOffTheMainPath_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("asked");
     QTest::newRow("a window of the page's open") << u"page window"_s << true;
+    QTest::newRow("a window of the page's asks, the page does not") << u"window asks"_s << true;
     QTest::newRow("not typed in, a catalogue item chosen") << u"chosen"_s << true;
     QTest::newRow("asked every time, then no more") << u"no more"_s << false;
     QTest::newRow("the question open, Esc on the window again") << u"closed twice"_s << true;
@@ -343,7 +350,10 @@ void TestEnding::closingOffTheMainPath()
     prepare(program, folder, false);
     program.server().addPage(u"/other.html"_s,
                              QByteArrayLiteral("<!doctype html><title>other</title>other"));
-    QByteArray page = guestbookPage(true, state == u"page window"_s);
+    const bool windowAsks = state == u"window asks"_s;
+    if (windowAsks)
+        program.server().addPage(u"/other.html"_s, guestbookPage(true));
+    QByteArray page = guestbookPage(!windowAsks, state == u"page window"_s || windowAsks);
     if (state == u"hung"_s)
         page.replace("fetch('/typed');", "fetch('/typed').then(function () { for (;;) {} });");
     if (state == u"loading"_s) {
@@ -380,12 +390,25 @@ void TestEnding::closingOffTheMainPath()
             QVERIFY2(program.waitForOnlyMainWindow(), qPrintable(program.describe()));
         }
     }
-    if (state == u"page window"_s) {
+    if (state == u"page window"_s || windowAsks) {
         const QString window = program.waitForMainWindow();
         QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"300"_s, u"80"_s }));
         QVERIFY(program.xdotool({ u"click"_s, u"1"_s }));
-        QVERIFY2(!program.waitForOtherWindow(u"other"_s, startTimeout).id.isEmpty(),
-                 qPrintable(program.describe()));
+        const QString opened = program.waitForOtherWindow(u"127\\.0\\.0\\.1 – "_s,
+                                                          startTimeout).id;
+        QVERIFY2(!opened.isEmpty(), qPrintable(program.describe()));
+        if (windowAsks) {
+            // Typed into the window's own entry; then the user stays when first asked.
+            typeIntoThePage(program, opened);
+            QVERIFY(close(program, u"Esc"_s));
+            const QString shown = program.waitForWindow(questionTitle, startTimeout);
+            QVERIFY2(!shown.isEmpty(), qPrintable(program.describe()));
+            QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, shown }));
+            QVERIFY(program.pressKeys({ u"Escape"_s }));
+            QTRY_VERIFY2(program.visibleWindows().size() == 2, qPrintable(program.describe()));
+            QTest::qWait(500);
+            QVERIFY2(program.visibleWindows().size() == 2, qPrintable(program.describe()));
+        }
     } else if (state == u"hung"_s) {
         QTest::qWait(500);
     } else if (state == u"renderer gone"_s) {
