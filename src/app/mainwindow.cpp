@@ -186,7 +186,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
-    connect(m_panel, &BrowserPanel::closeAgreed, this, &QObject::deleteLater);
+    connect(m_panel, &BrowserPanel::closeAgreed, this, &MainWindow::onPageLetsGo);
     connect(m_panel, &BrowserPanel::addressChanged, this,
             [this](const QUrl &address) { m_siteCorner->setSite(siteOf(address)); });
     m_siteCorner->setSite(siteOf(QUrl(m_settings.spaceHomeAddress)));
@@ -287,13 +287,7 @@ void MainWindow::showOverDisplay()
 
 void MainWindow::scheduleDestroy()
 {
-    // No close(): the action that asked returns first (the page answers later), and no close
-    // request is made.
-    askThePageToLetGo();
-}
-
-void MainWindow::askThePageToLetGo()
-{
+    // No close(): the action that asked returns first, and the page is asked as for a close.
     if (m_loaded && !m_quitting)
         m_panel->requestClose();
     else
@@ -302,13 +296,24 @@ void MainWindow::askThePageToLetGo()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The window goes when the page agrees (closeAgreed deletes it), or stays.
-    if (m_loaded && !m_quitting) {
+    // The window goes once the page agrees, the way it was asked to go, or stays.
+    if (m_loaded && !m_quitting && !m_pageLetGo) {
         event->ignore();
-        askThePageToLetGo();
+        m_panel->requestClose();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::onPageLetsGo()
+{
+    m_pageLetGo = true;
+    // Closed, for 退出 too, not only deleted: close() ends the window's native window first, so
+    // that it is no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
+    // under mutter and kwin_wayland, a page opened for a focus window waits for the compositor's
+    // activation token, and a window deleted before it comes never starts the browser; seen with
+    // 6.8.2, not with 6.4.2, nor under weston, which has no xdg-activation.)
+    close();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -62,7 +62,7 @@ private:
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
     // Every way the user closes the window asks the page first; the window goes once it agrees.
-    void askThePageToLetGo();
+    void onPageLetsGo();
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
     // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
@@ -93,6 +93,8 @@ private:
     // The application is quitting (the session ends, a signal came): the window goes without
     // asking the page, which must not hold a logout.
     bool m_quitting = false;
+    // The page has agreed to go: the next close request closes the window.
+    bool m_pageLetGo = false;
 };
 
 #endif // MAINWINDOW_H
