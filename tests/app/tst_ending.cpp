@@ -251,6 +251,15 @@ bool TestEnding::close(MarovineProcess &program, const QString &path)
     if (path == u"Alt+F4"_s)
         return program.xdotool({ u"windowactivate"_s, u"--sync"_s, window })
                 && program.xdotool({ u"key"_s, u"alt+F4"_s });
+    if (path == u"window menu"_s) {
+        // openbox's window menu (Alt+Space), its last entry, Close, round the top. The menu is
+        // openbox's own window, which no search of the program's finds: given time to open.
+        if (!program.xdotool({ u"windowactivate"_s, u"--sync"_s, window })
+            || !program.xdotool({ u"key"_s, u"alt+space"_s }))
+            return false;
+        QTest::qWait(500);
+        return program.pressKeys({ u"Up"_s, u"Return"_s });
+    }
     if (!program.focusMainWindow())
         return false;
     if (path == u"Esc"_s)
@@ -266,7 +275,8 @@ void TestEnding::closingAsksThePage_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("stay");
-    for (const QString &path : { u"Esc"_s, u"close box"_s, u"Alt+F4"_s, u"退出"_s }) {
+    for (const QString &path :
+         { u"Esc"_s, u"close box"_s, u"window menu"_s, u"Alt+F4"_s, u"退出"_s }) {
         QTest::addRow("%s, no handler, typed", qPrintable(path)) << path << u"no handler"_s << false;
         QTest::addRow("%s, handler, untouched", qPrintable(path)) << path << u"untouched"_s << false;
         QTest::addRow("%s, handler, typed, leave", qPrintable(path)) << path << u"typed"_s << false;
