@@ -343,6 +343,7 @@ void TestEnding::closingOffTheMainPath_data()
     QTest::newRow("a window of the page's open") << u"page window"_s << true;
     QTest::newRow("a window of the page's asks, the page does not") << u"window asks"_s << true;
     QTest::newRow("not typed in, a catalogue item chosen") << u"chosen"_s << true;
+    QTest::newRow("the page a blob: address the page made") << u"blob"_s << true;
     QTest::newRow("asked every time, then no more") << u"no more"_s << false;
     QTest::newRow("the question open, Esc on the window again") << u"closed twice"_s << true;
     QTest::newRow("renderer hung") << u"hung"_s << false;
@@ -366,6 +367,14 @@ void TestEnding::closingOffTheMainPath()
     QByteArray page = guestbookPage(!windowAsks, state == u"page window"_s || windowAsks);
     if (state == u"hung"_s)
         page.replace("fetch('/typed');", "fetch('/typed').then(function () { for (;;) {} });");
+    if (state == u"blob"_s) {
+        // The page replaces itself with a copy it made, which asks as it did (and names the
+        // server in full: nothing is relative to a blob: address).
+        page.replace("fetch('/", "fetch(location.origin + '/");
+        page = "<!doctype html><meta charset=\"utf-8\"><title>space</title><script>"
+               "location = URL.createObjectURL(new Blob([atob('"
+                + page.toBase64() + "')], { type: 'text/html' }));</script>";
+    }
     if (state == u"loading"_s) {
         // Its server takes the request and never answers.
         program.server().hold();
