@@ -299,6 +299,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The window goes once the page agrees, the way it was asked to go, or stays.
     if (m_loaded && !m_quitting && !m_pageLetGo) {
         event->ignore();
+        m_closeRequested = true;
         m_panel->requestClose();
         return;
     }
@@ -308,12 +309,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::onPageLetsGo()
 {
     m_pageLetGo = true;
-    // Closed, for 退出 too, not only deleted: close() ends the window's native window first, so
-    // that it is no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
+    if (m_closeRequested) {
+        close();
+        return;
+    }
+    // 退出 makes no close request, but its native window goes first, as close() has it go: the
+    // window is then no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
     // under mutter and kwin_wayland, a page opened for a focus window waits for the compositor's
-    // activation token, and a window deleted before it comes never starts the browser; seen with
-    // 6.8.2, not with 6.4.2, nor under weston, which has no xdg-activation.)
-    close();
+    // activation token, and a window deleted before it comes never starts the browser; one only
+    // hidden, still the focus window without a surface, takes the program down. Seen with 6.8.2,
+    // not with 6.4.2, nor under weston, which has no xdg-activation.)
+    hide();
+    if (QWindow *native = windowHandle())
+        native->destroy();
+    deleteLater();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -93,7 +93,9 @@ private:
     // The application is quitting (the session ends, a signal came): the window goes without
     // asking the page, which must not hold a logout.
     bool m_quitting = false;
-    // The page has agreed to go: the next close request closes the window.
+    // A close request asked the page; the page has agreed to go, and the next close request
+    // closes the window.
+    bool m_closeRequested = false;
     bool m_pageLetGo = false;
 };
 

@@ -560,7 +560,7 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
     QTest::newRow("close request, the user stays") << u"close"_s << 1 << true << true;
     QTest::newRow("Esc") << u"esc"_s << 2 << true << false;
     QTest::newRow("Esc, the user stays") << u"esc"_s << 1 << true << true;
-    QTest::newRow("退出") << u"scheduleDestroy"_s << 1 << true << false;
+    QTest::newRow("退出") << u"scheduleDestroy"_s << 0 << true << false;
     QTest::newRow("退出, the user stays") << u"scheduleDestroy"_s << 0 << true << true;
     QTest::newRow("end of the session") << u"delete"_s << 0 << false << false;
 }
