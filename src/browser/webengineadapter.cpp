@@ -28,6 +28,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
@@ -193,6 +194,21 @@ QRect availableAreaFor(const QWidget *widget)
 std::unique_ptr<BrowserEngine> createWebEngine()
 {
     return std::make_unique<WebEngineAdapter>();
+}
+
+void keepProgramResourcesFromPages()
+{
+    // Qt WebEngine registers qrc: itself as a secure scheme that any page can load from: every
+    // site could draw the program's icon into a canvas and read it back, or frame the program's
+    // own pages. Registered first as local, like file:, it is out of reach of web pages, which
+    // the engine refuses as it refuses them a file of the user's; the program's pages need none
+    // of it (they are shown from their text). Qt keeps a scheme registered before it starts.
+    if (QWebEngineUrlScheme::schemeByName(QByteArrayLiteral("qrc")).name().isEmpty()) {
+        QWebEngineUrlScheme qrc(QByteArrayLiteral("qrc"));
+        qrc.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        qrc.setFlags(QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(qrc);
+    }
 }
 
 WebEngineAdapter::WebEngineAdapter() = default;
