@@ -9,6 +9,7 @@
 #include "offlineinterceptor.h"
 #include "pagedialogs.h"
 #include "pagewindow.h"
+#include "safefilename.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -438,8 +439,10 @@ void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
 QString WebEngineAdapter::chooseSavePlace(const QString &fileName, QWidget *view)
 {
     m_askingWhereToSave = true;
-    QFileDialog *dialog =
-            makeSaveDialog(QStringLiteral("保存文件"), fileName, QString(), view->window());
+    // The name is the page's: as the engine hands it on, it may name another folder's file or
+    // show its extension reversed.
+    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), safeFileName(fileName),
+                                         QString(), view->window());
     const QPointer<QFileDialog> answered(dialog);
     const QPointer<WebEngineAdapter> self(this);
     const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;

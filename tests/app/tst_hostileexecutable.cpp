@@ -81,6 +81,16 @@ const QByteArray savedLinkPage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/loaded');</script>
 </body></html>)");
 
+// A link over the whole window to a file whose name the page chose, in its download attribute or
+// in the server's Content-Disposition.
+QByteArray namedFilePage(const QString &link)
+{
+    return u"<!doctype html><html><head><meta charset=\"utf-8\"><title>space</title></head>"
+           "<body style=\"margin: 0\">%1 style=\"display: block; width: 100vw; height: 100vh\">"
+           "save</a><script>fetch('/loaded');</script></body></html>"_s.arg(link)
+            .toUtf8();
+}
+
 // Processes still running with this home folder: what the program started and left behind.
 QStringList processesWithHome(const QString &home)
 {
@@ -121,6 +131,8 @@ private Q_SLOTS:
     void noSessionBusStarted();
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
+    void savedUnderASafeName_data();
+    void savedUnderASafeName();
 
 private:
     void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
@@ -380,6 +392,70 @@ void TestHostileExecutable::blankPopupWrittenToEndsWithZero()
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);
+}
+
+void TestHostileExecutable::savedUnderASafeName_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QByteArray>("content");
+    // A desktop entry that reads as a picture: its extension shown reversed.
+    QTest::newRow("download attribute turned round")
+            << namedFilePage(u"<a download=\"photo&#x202E;gpj.desktop\" "
+                             "href=\"data:text/plain,entry\""_s)
+            << u"photogpj.desktop"_s << QByteArrayLiteral("entry");
+    // The user's own hidden file, one Return away from being overwritten.
+    QTest::newRow("Content-Disposition with folders")
+            << namedFilePage(u"<a href=\"/file\""_s) << u"bashrc"_s
+            << QByteArrayLiteral("from the site");
+}
+
+void TestHostileExecutable::savedUnderASafeName()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, content);
+    MarovineProcess program;
+    program.server().addPage(u"/file"_s, QByteArrayLiteral("from the site"),
+                             QByteArrayLiteral("application/octet-stream"),
+                             QByteArrayLiteral("Content-Disposition: attachment; "
+                                               "filename=\"../../.bashrc\"\r\n"));
+    const QDir home(program.homePath());
+    QFile own(home.filePath(u".bashrc"_s));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("the user's own");
+    own.close();
+
+    startAndWaitForPage(program, page);
+    const QString window = program.waitForMainWindow();
+    QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+    ProgramWindow dialog;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!program.xdotool({ u"click"_s, u"1"_s }))
+                             return false;
+                         dialog = program.waitForOtherWindow(u"^保存文件$"_s, 1000);
+                         return !dialog.id.isEmpty();
+                     },
+                     startTimeout),
+             qPrintable(program.describe()));
+    // The name offered is taken as it stands.
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, dialog.id }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+    const QString target = home.filePath(saved);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == content.size(), startTimeout);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArrayLiteral("the user's own"));
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+    QStringList written = program.writtenToHome();
+    written.sort();
+    QCOMPARE(written, (QStringList { u".bashrc"_s, saved }));
 }
 
 MAROVINE_TEST_MAIN(TestHostileExecutable)
