@@ -9,6 +9,7 @@
 #include "offlineinterceptor.h"
 #include "pagedialogs.h"
 #include "pagewindow.h"
+#include "privatefolder.h"
 #include "safefilename.h"
 
 #include <QCoreApplication>
@@ -266,8 +267,16 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
 {
     if (!host || m_view || !helperProcessFound())
         return false;
-    // No storage name: off the record, nothing is written to disk.
+    // Off the record (no storage name) the engine still writes a page's IndexedDB, Cache API,
+    // service workers and quota database, into the user's data folder unless told otherwise
+    // (ProfileAdapter::dataPath() in Qt 6.4 and 6.8), and leaves them there: it is told to use
+    // a private folder that goes with the program.
+    auto storage = std::make_unique<PrivateFolder>();
+    if (!storage->isValid())
+        return false;
+    m_storage = std::move(storage);
     m_profile = new QWebEngineProfile;
+    m_profile->setPersistentStoragePath(m_storage->path());
     QWebEngineSettings *settings = m_profile->settings();
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
@@ -555,15 +564,17 @@ void WebEngineAdapter::release()
     views.removeAll(nullptr);
     m_view.clear();
     QWebEngineProfile *profile = std::exchange(m_profile, nullptr);
+    PrivateFolder *storage = m_storage.release();
     m_interceptor = nullptr;
-    if (views.isEmpty() && !profile)
+    if (views.isEmpty() && !profile && !storage)
         return;
 
-    const auto teardown = [views, profile] {
-        // Pages must go before the profile they belong to.
+    const auto teardown = [views, profile, storage] {
+        // Pages must go before the profile they belong to, and the profile before its folder.
         for (const QPointer<EngineView> &view : views)
             delete view.data();
         delete profile;
+        delete storage;
     };
     if (!pageDialogsRunning()) {
         teardown();

@@ -91,6 +91,38 @@ QByteArray namedFilePage(const QString &link)
             .toUtf8();
 }
 
+// Every way a page keeps something of its own, as sites and ads use them on every load; it says
+// so once each has answered.
+const QByteArray storingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<script>
+const kept = new Uint8Array(256 * 1024).fill(7);
+const indexed = new Promise(function (done) {
+    const opening = indexedDB.open('kept', 1);
+    opening.onupgradeneeded = function () { opening.result.createObjectStore('things'); };
+    opening.onsuccess = function () {
+        const writing = opening.result.transaction('things', 'readwrite');
+        writing.objectStore('things').put(kept, 'key');
+        writing.oncomplete = done;
+        writing.onerror = done;
+    };
+    opening.onerror = done;
+});
+const cached = caches.open('kept').then(function (cache) {
+    return cache.put('/kept', new Response(kept));
+});
+const worker = navigator.serviceWorker.register('/worker.js').then(function () {
+    return navigator.serviceWorker.ready;
+});
+localStorage.setItem('kept', 'yes');
+sessionStorage.setItem('kept', 'yes');
+document.cookie = 'kept=yes; max-age=86400';
+Promise.allSettled([indexed, cached, worker, navigator.storage.estimate()]).then(function (all) {
+    fetch('/stored?' + all.map(function (one) { return one.status; }).join(','))
+        .then(function () { fetch('/loaded'); });
+});
+</script></body></html>)");
+
 // Processes still running with this home folder: what the program started and left behind.
 QStringList processesWithHome(const QString &home)
 {
@@ -132,6 +164,8 @@ private Q_SLOTS:
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
     void savedUnderASafeName_data();
+    void storageLeavesNothing_data();
+    void storageLeavesNothing();
     void savedUnderASafeName();
 
 private:
@@ -456,6 +490,61 @@ void TestHostileExecutable::savedUnderASafeName()
     QStringList written = program.writtenToHome();
     written.sort();
     QCOMPARE(written, (QStringList { u".bashrc"_s, saved }));
+}
+
+void TestHostileExecutable::storageLeavesNothing_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("closed") << false;
+    QTest::newRow("killed, then run again") << true;
+}
+
+void TestHostileExecutable::storageLeavesNothing()
+{
+    QFETCH(bool, killed);
+    // The user's runtime and temporary folders, to see what stays in them.
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    QVERIFY(runtime.isValid() && temporary.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto run = [&](bool kill) {
+        MarovineProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        environment.insert(u"TMPDIR"_s, temporary.path());
+        program.process().setProcessEnvironment(environment);
+        program.server().addPage(u"/worker.js"_s, QByteArrayLiteral("self.onfetch = null;"),
+                                 QByteArrayLiteral("text/javascript"));
+        startAndWaitForPage(program, storingPage);
+        const QStringList stored = program.server().requests().filter(u"/stored?"_s);
+        QCOMPARE(stored, QStringList { u"/stored?fulfilled,fulfilled,fulfilled,fulfilled"_s });
+        // Nothing of it in the home folder while the program runs either.
+        QStringList written = program.writtenToHome();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+        if (kill) {
+            program.process().kill();
+            QVERIFY(program.waitForExit(20000));
+        } else {
+            QVERIFY(program.waitForMainWindow().size() > 0);
+            QVERIFY(program.focusMainWindow());
+            QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+            expectNormalEnd(program);
+        }
+        written = program.writtenToHome();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+    };
+    run(killed);
+    if (QTest::currentTestFailed())
+        return;
+    if (killed) {
+        // What a killed program left cannot go with it; the next run takes it away.
+        run(false);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList left = MarovineProcess::writtenUnder(runtime.path())
+            + MarovineProcess::writtenUnder(temporary.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
 }
 
 MAROVINE_TEST_MAIN(TestHostileExecutable)
