@@ -59,9 +59,7 @@ private Q_SLOTS:
     void init() { failOnAnyWarning(); }
     void programsForTheUserGetTheUsersValue_data();
     void programsForTheUserGetTheUsersValue();
-#ifdef Q_OS_LINUX
     void startedProgramsGetOnlyTheStandardChannels();
-#endif
 };
 
 void TestEnvironment::programsForTheUserGetTheUsersValue_data()
@@ -113,9 +111,11 @@ void TestEnvironment::programsForTheUserGetTheUsersValue()
     qunsetenv(name.constData());
 }
 
-#ifdef Q_OS_LINUX
 void TestEnvironment::startedProgramsGetOnlyTheStandardChannels()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("Windows hands a started program no handles it was not given");
+#else
     // Open across exec, as the engine leaves some of its own.
     int ends[2];
     QCOMPARE(::pipe(ends), 0);
@@ -142,8 +142,8 @@ void TestEnvironment::startedProgramsGetOnlyTheStandardChannels()
     unguarded.start(child.program(), child.arguments());
     QVERIFY(unguarded.waitForFinished(10000));
     QCOMPARE(unguarded.readAllStandardOutput().trimmed(), QByteArray("open"));
-}
 #endif
+}
 
 MAROVINE_TEST_MAIN(TestEnvironment)
 #include "tst_environment.moc"
