@@ -64,4 +64,8 @@ std::unique_ptr<BrowserEngine> createWebEngine();
 // which no web page may load, embed, go to or probe.
 void keepProgramResourcesFromPages();
 
+// Before QApplication: where the engine keeps what pages store while the program runs, chosen
+// from the environment the program was started with.
+void chooseEngineStorage();
+
 #endif // BROWSERENGINE_H

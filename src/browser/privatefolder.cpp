@@ -4,6 +4,7 @@
 #include "privatefolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -38,13 +39,18 @@ QString withTemplate(const QString &parent)
 
 QString PrivateFolder::parentFolder()
 {
-    // Not QStandardPaths::RuntimeLocation: it makes a folder of its own where the variable is
-    // not set, and warns.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QFileInfo info(runtime);
-    if (!runtime.isEmpty() && info.isDir() && info.isWritable())
-        return info.absoluteFilePath();
-    return QDir::tempPath();
+    // Chosen once, from the environment the process started with: a folder that a test's
+    // environment points to for a while may go before the engine has done with it.
+    static const QString parent = [] {
+        // Not QStandardPaths::RuntimeLocation: it makes a folder of its own where the variable
+        // is not set, and warns.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QFileInfo info(runtime);
+        if (!runtime.isEmpty() && info.isDir() && info.isWritable())
+            return info.absoluteFilePath();
+        return QDir::tempPath();
+    }();
+    return parent;
 }
 
 PrivateFolder::PrivateFolder() : m_folder(withTemplate(parentFolder()))
@@ -52,10 +58,31 @@ PrivateFolder::PrivateFolder() : m_folder(withTemplate(parentFolder()))
     removeLeftBehind(parentFolder());
     if (!m_folder.isValid())
         return;
+    // Removed here, without QTemporaryDir's warning when something in it could not go: the
+    // next copy takes away what is left.
+    m_folder.setAutoRemove(false);
     auto owner = std::make_unique<QLockFile>(m_folder.filePath(ownerName));
     if (owner->tryLock(0))
         m_owner = std::move(owner);
 }
 
-// The lock goes first, then the folder with everything in it.
-PrivateFolder::~PrivateFolder() = default;
+PrivateFolder::~PrivateFolder()
+{
+    if (!m_folder.isValid())
+        return;
+    // The lock goes last, so that no other copy takes the folder for one left behind meanwhile.
+    QDir folder(m_folder.path());
+    const QFileInfoList entries =
+            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                 | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == ownerName)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    m_owner.reset();
+    folder.removeRecursively();
+}

@@ -13,9 +13,9 @@
 // A folder of the program's own for what the engine cannot help writing while the program runs
 // (a page's databases, caches and service workers, even off the record): in the user's runtime
 // folder, which only the user can read, lives in memory and goes at logout, or in the temporary
-// folder where there is none. It goes with this object. What a copy of the program that was
-// killed left behind is taken away as the next copy makes its own; a copy that runs keeps its
-// folder locked.
+// folder where there is none. It goes with this object, everything in it included. What a copy
+// of the program that was killed left behind is taken away as the next copy makes its own; a
+// copy that runs keeps its folder locked.
 class PrivateFolder
 {
 public:
@@ -29,7 +29,8 @@ public:
     bool isValid() const { return m_owner != nullptr; }
     QString path() const { return m_folder.path(); }
 
-    // Where the folders are made: the runtime folder, or the temporary one.
+    // Where the folders are made: the runtime folder, or the temporary one, as the first call
+    // finds them (before QApplication, as the program starts).
     static QString parentFolder();
 
 private:

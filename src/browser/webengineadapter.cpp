@@ -38,6 +38,7 @@
 #include <utility>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -198,6 +199,11 @@ std::unique_ptr<BrowserEngine> createWebEngine()
     return std::make_unique<WebEngineAdapter>();
 }
 
+void chooseEngineStorage()
+{
+    PrivateFolder::parentFolder();
+}
+
 void keepProgramResourcesFromPages()
 {
     // Qt WebEngine registers qrc: itself as a secure scheme that any page can load from: every
@@ -271,12 +277,16 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     // service workers and quota database, into the user's data folder unless told otherwise
     // (ProfileAdapter::dataPath() in Qt 6.4 and 6.8), and leaves them there: it is told to use
     // a private folder that goes with the program.
+    // The engine's threads may still write there after the profile has gone, until the engine
+    // itself ends with the application: the folders go only after that, as the process ends.
+    static std::vector<std::unique_ptr<PrivateFolder>> storageFolders;
     auto storage = std::make_unique<PrivateFolder>();
     if (!storage->isValid())
         return false;
-    m_storage = std::move(storage);
+    const QString storagePath = storage->path();
+    storageFolders.push_back(std::move(storage));
     m_profile = new QWebEngineProfile;
-    m_profile->setPersistentStoragePath(m_storage->path());
+    m_profile->setPersistentStoragePath(storagePath);
     QWebEngineSettings *settings = m_profile->settings();
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
@@ -564,17 +574,15 @@ void WebEngineAdapter::release()
     views.removeAll(nullptr);
     m_view.clear();
     QWebEngineProfile *profile = std::exchange(m_profile, nullptr);
-    PrivateFolder *storage = m_storage.release();
     m_interceptor = nullptr;
-    if (views.isEmpty() && !profile && !storage)
+    if (views.isEmpty() && !profile)
         return;
 
-    const auto teardown = [views, profile, storage] {
-        // Pages must go before the profile they belong to, and the profile before its folder.
+    const auto teardown = [views, profile] {
+        // Pages must go before the profile they belong to.
         for (const QPointer<EngineView> &view : views)
             delete view.data();
         delete profile;
-        delete storage;
     };
     if (!pageDialogsRunning()) {
         teardown();

@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <memory>
-
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -22,7 +20,6 @@ QT_END_NAMESPACE
 class EnginePage;
 class EngineView;
 class OfflineInterceptor;
-class PrivateFolder;
 
 // The browser engine on Qt WebEngine. Its profile is off the record, so the program leaves no
 // cookies, cache or history behind, and the windows a page opens share it, so a login carries over.
@@ -58,9 +55,6 @@ private:
     QString chooseSavePlace(const QString &fileName, QWidget *view);
 
     QWebEngineProfile *m_profile = nullptr;
-    // Where the profile keeps what a page stores while the program runs; it goes after the
-    // profile.
-    std::unique_ptr<PrivateFolder> m_storage;
     OfflineInterceptor *m_interceptor = nullptr;
     QPointer<EngineView> m_view;
     QList<QPointer<EngineView>> m_windows;
