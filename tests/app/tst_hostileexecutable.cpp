@@ -618,13 +618,17 @@ void TestHostileExecutable::storageLeavesNothing()
 void TestHostileExecutable::startedProgramsHoldNothingOfTheProgram_data()
 {
     QTest::addColumn<bool>("mail");
-    QTest::newRow("the default browser at the end") << false;
-    QTest::newRow("a mailto: program, then the default browser") << true;
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the default browser at the end") << false << false;
+    QTest::newRow("a mailto: program, then the default browser") << true << false;
+    // Nothing opens at the end then, and the engine's processes must still see the program go.
+    QTest::newRow("a mailto: program, then the program killed") << true << true;
 }
 
 void TestHostileExecutable::startedProgramsHoldNothingOfTheProgram()
 {
     QFETCH(bool, mail);
+    QFETCH(bool, killed);
     MarovineProcess program;
     program.keepDefaultBrowserRunning();
     // The desktop's xdg-mime, which the program asks for the mail program's name, stays a moment
@@ -665,11 +669,17 @@ void TestHostileExecutable::startedProgramsHoldNothingOfTheProgram()
     }
     const QList<qint64> engine = descendantsOf(program.process().processId());
     QVERIFY2(engine.size() > 1, "the engine's processes are not there to be seen");
-    QVERIFY(program.focusMainWindow());
-    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
-    QVERIFY2(program.waitForExit(20000), "the program did not end");
-    QCOMPARE(program.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(program.defaultBrowserPids().size(), mail ? 2 : 1, startTimeout);
+    if (killed) {
+        program.process().kill();
+        QVERIFY(program.waitForExit(20000));
+    } else {
+        QVERIFY(program.focusMainWindow());
+        QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+        QVERIFY2(program.waitForExit(20000), "the program did not end");
+        QCOMPARE(program.exitCode(), 0);
+    }
+    const qsizetype opened = (mail ? 1 : 0) + (killed ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program.defaultBrowserPids().size(), opened, startTimeout);
 
     // Each program started has standard input, output and error, and nothing else of Marovine's.
     const QList<qint64> started = program.defaultBrowserPids();
