@@ -1,0 +1,173 @@
+// SPDX-FileCopyrightText: 2026 The Marovine developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "accessibilitybus.h"
+#include "catalogue/decorationcatalogue.h"
+#include "frameddisplay.h"
+#include "marovineprocess.h"
+#include "screenreader.h"
+#include "testmain.h"
+
+#include <QTest>
+
+// What the real Orca says while a user works the program by keyboard alone, each row a path a
+// blind user takes: the keys of each step, and what Orca must have said once the step is done.
+// Orca runs headless on the row's own display and buses (tests/common/screenreader.h); its
+// words are its English ones.
+
+namespace {
+
+constexpr int startTimeout = 60000;
+
+const QByteArray loginPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<h1>QQ空间登录</h1>
+<form><label for="account">帐号</label><input id="account" type="text">
+<label for="password">密码</label><input id="password" type="password">
+<button type="button">登录</button></form>
+<script>window.addEventListener('load', function () { fetch('/loaded'); });</script>
+</body></html>)");
+
+// A step: keys pressed one after the other, then what Orca says for them, as a pattern; an empty
+// pattern waits only until Orca has fallen silent.
+struct Step
+{
+    QStringList keys;
+    QString heard;
+};
+
+// What the program wrote to its standard error but for what it always writes: as root, Chromium's
+// word that it runs without its sandbox, and Qt WebEngine's description of its graphics.
+QByteArray unexpectedOutput(const QByteArray &output)
+{
+    static const QRegularExpression engineLine(u"^(\\s*|  \\*  .*|[A-Za-z ]+:( .*)?)$"_s);
+    QByteArray unexpected;
+    bool engineContext = false;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("qt.webenginecontext:")) {
+            engineContext = true;
+            continue;
+        }
+        if (engineContext && engineLine.match(QString::fromUtf8(line)).hasMatch())
+            continue;
+        engineContext = false;
+        if (line == "Sandboxing disabled by user." || line.isEmpty())
+            continue;
+        unexpected += line + '\n';
+    }
+    return unexpected;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TestScreenReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { failOnAnyWarning(); }
+
+    void spoken_data();
+    void spoken();
+};
+
+void TestScreenReader::spoken_data()
+{
+    QTest::addColumn<bool>("signIn");
+    QTest::addColumn<QList<Step>>("steps");
+    // Characters that must never be heard on the row's path.
+    QTest::addColumn<QString>("secret");
+
+    const DecorationCatalogue &catalogue = DecorationCatalogue::instance();
+    const QString firstTitle = catalogue.category(1)->caption().toString();
+    const QString firstItem = catalogue.item(1, 1)->caption().toString();
+
+    // The program's own sign-in dialog, which the first page asks for.
+    QTest::newRow("sign-in dialog: a password is never heard")
+            << true
+            << QList<Step> { { { u"u"_s, u"s"_s, u"e"_s, u"r"_s }, u"^r$"_s },
+                             { { u"Tab"_s }, u"密码.*password text"_s },
+                             { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
+                             { { u"Tab"_s }, {} } }
+            << u"ZJK"_s;
+    QTest::newRow("login by Tab: fields named, a password never heard")
+            << false
+            << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
+                             { { u"u"_s, u"s"_s, u"e"_s, u"r"_s }, {} },
+                             { { u"Tab"_s }, u"密码"_s },
+                             { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
+                             { { u"Tab"_s }, u"登录.*button"_s } }
+            << u"ZJK"_s;
+    QTest::newRow("a menu choice, and the field named again")
+            << false
+            << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
+                             { { u"alt"_s }, firstTitle },
+                             { { u"Down"_s }, QRegularExpression::escape(firstItem) },
+                             { { u"Return"_s }, u"帐号"_s } }
+            << QString();
+}
+
+void TestScreenReader::spoken()
+{
+    QFETCH(bool, signIn);
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, secret);
+    if (!ScreenReader::available())
+        QSKIP("needs orca and speech-dispatcher (scripts/install-deps.sh installs them)");
+    FramedDisplay framed;
+    if (!framed.startForChildren())
+        return;
+    AccessibilityBus bus;
+    QVERIFY2(bus.isUp(), "no accessibility bus");
+    ScreenReader orca(bus);
+    const QString notStarted = orca.start();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+
+    MarovineProcess program;
+    program.process().setProcessEnvironment(bus.environment());
+    program.captureErrorOutput();
+    if (signIn) {
+        program.server().addPage(program.spaceHomeUrl().path(), loginPage);
+        program.server().requireCredentials(program.spaceHomeUrl().path(),
+                                            QByteArrayLiteral("user:ZJK"));
+        QVERIFY(program.start());
+        QVERIFY2(!program.waitForWindow(u"^需要登录$"_s).isEmpty(), qPrintable(program.describe()));
+        QVERIFY2(orca.waitFor(QRegularExpression(u"需要登录"_s)) >= 0, orca.describe().constData());
+    } else {
+        const QString failed = program.startWithMainWindow(loginPage, startTimeout);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(program.focusMainWindow());
+        // The window is announced once the page is in the tree.
+        QVERIFY2(orca.waitFor(QRegularExpression(u"Marovine"_s)) >= 0, orca.describe().constData());
+    }
+    orca.waitForQuiet();
+
+    for (const Step &step : std::as_const(steps)) {
+        const qsizetype mark = orca.mark();
+        QVERIFY(program.pressKeys(step.keys));
+        if (step.heard.isEmpty()) {
+            orca.waitForQuiet();
+            continue;
+        }
+        const QRegularExpression heard(step.heard);
+        const QByteArray failed = (step.keys.join(u' ') + u": "_s).toUtf8() + orca.describe(mark);
+        QVERIFY2(orca.waitFor(heard, mark) >= 0, failed.constData());
+        orca.waitForQuiet();
+    }
+    orca.waitForQuiet();
+    const QStringList said = orca.utterances();
+    for (const QString &utterance : said) {
+        for (const QChar c : secret)
+            QVERIFY2(!utterance.contains(c), orca.describe().constData());
+    }
+    const QByteArray unexpected = unexpectedOutput(program.errorOutput());
+    QVERIFY2(unexpected.isEmpty(), unexpected.constData());
+    program.process().kill();
+    QVERIFY(program.waitForExit(10000));
+}
+
+MAROVINE_TEST_MAIN(TestScreenReader)
+#include "tst_screenreader.moc"
