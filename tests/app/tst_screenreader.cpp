@@ -28,6 +28,16 @@ const QByteArray loginPage = QByteArrayLiteral(R"(<!doctype html>
 <script>window.addEventListener('load', function () { fetch('/loaded'); });</script>
 </body></html>)");
 
+// A page that goes on, once loaded, to an address where nothing answers: the program's own
+// error page takes its place.
+const QByteArray goneOnPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<p>去别处</p>
+<script>window.addEventListener('load', function () {
+  fetch('/loaded').then(function () { location.href = 'http://127.0.0.1:9/gone.html'; });
+});</script>
+</body></html>)");
+
 // A step: keys pressed one after the other, then what Orca says for them, as a pattern; an empty
 // pattern waits only until Orca has fallen silent.
 struct Step
@@ -77,6 +87,7 @@ private Q_SLOTS:
 void TestScreenReader::spoken_data()
 {
     QTest::addColumn<bool>("signIn");
+    QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QList<Step>>("steps");
     // Characters that must never be heard on the row's path.
     QTest::addColumn<QString>("secret");
@@ -87,14 +98,14 @@ void TestScreenReader::spoken_data()
 
     // The program's own sign-in dialog, which the first page asks for.
     QTest::newRow("sign-in dialog: a password is never heard")
-            << true
+            << true << loginPage
             << QList<Step> { { { u"u"_s, u"s"_s, u"e"_s, u"r"_s }, u"^r$"_s },
                              { { u"Tab"_s }, u"密码.*password text"_s },
                              { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
                              { { u"Tab"_s }, {} } }
             << u"ZJK"_s;
     QTest::newRow("login by Tab: fields named, a password never heard")
-            << false
+            << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
                              { { u"u"_s, u"s"_s, u"e"_s, u"r"_s }, {} },
                              { { u"Tab"_s }, u"密码"_s },
@@ -102,17 +113,31 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"登录.*button"_s } }
             << u"ZJK"_s;
     QTest::newRow("a menu choice, and the field named again")
-            << false
+            << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
                              { { u"alt"_s }, firstTitle },
                              { { u"Down"_s }, QRegularExpression::escape(firstItem) },
                              { { u"Return"_s }, u"帐号"_s } }
+            << QString();
+    // Past the last element Tab goes round to the first, and Orca names it, both ways round.
+    QTest::newRow("Tab going round names the first element")
+            << false << loginPage
+            << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
+                             { { u"Tab"_s }, u"密码"_s },
+                             { { u"Tab"_s }, u"登录.*button"_s },
+                             { { u"Tab"_s }, u"^帐号"_s },
+                             { { u"shift+Tab"_s }, u"^登录.*button"_s } }
+            << QString();
+    QTest::newRow("the error page's link is reached by Tab and named")
+            << false << goneOnPage
+            << QList<Step> { { { u"Tab"_s }, u"^重新加载.*link"_s } }
             << QString();
 }
 
 void TestScreenReader::spoken()
 {
     QFETCH(bool, signIn);
+    QFETCH(QByteArray, page);
     QFETCH(QList<Step>, steps);
     QFETCH(QString, secret);
     if (!ScreenReader::available())
@@ -130,18 +155,30 @@ void TestScreenReader::spoken()
     program.process().setProcessEnvironment(bus.environment());
     program.captureErrorOutput();
     if (signIn) {
-        program.server().addPage(program.spaceHomeUrl().path(), loginPage);
+        program.server().addPage(program.spaceHomeUrl().path(), page);
         program.server().requireCredentials(program.spaceHomeUrl().path(),
                                             QByteArrayLiteral("user:ZJK"));
         QVERIFY(program.start());
         QVERIFY2(!program.waitForWindow(u"^需要登录$"_s).isEmpty(), qPrintable(program.describe()));
         QVERIFY2(orca.waitFor(QRegularExpression(u"需要登录"_s)) >= 0, orca.describe().constData());
     } else {
-        const QString failed = program.startWithMainWindow(loginPage, startTimeout);
+        const QString failed = program.startWithMainWindow(page, startTimeout);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(program.focusMainWindow());
         // The window is announced once the page is in the tree.
         QVERIFY2(orca.waitFor(QRegularExpression(u"Marovine"_s)) >= 0, orca.describe().constData());
+    }
+    if (page == goneOnPage) {
+        // The error page is in the tree: what follows is heard on it.
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return !AccessibilityBus::findNode(
+                                             bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                             u"document web"_s, u"无法打开此页面"_s)
+                                             .isEmpty();
+                         },
+                         30000),
+                 "the error page did not reach the accessibility bus");
     }
     orca.waitForQuiet();
 
