@@ -7,6 +7,7 @@
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
+#include "pageannouncer.h"
 #include "pagedialogs.h"
 #include "pagewindow.h"
 
@@ -259,6 +260,7 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
     m_profile->scripts()->insert(flashNotes());
+    PageAnnouncer::prepare(m_profile);
     // The default locale is the desktop's: the program sets no other.
     if (const QString languages = acceptLanguageFor(QLocale().uiLanguages());
         !languages.isEmpty())
@@ -283,6 +285,7 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     page->setOffline(m_interceptor != nullptr);
     page->setBaseZoom(m_zoomFactor);
     view->setPage(page);
+    new PageAnnouncer(view);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
     return view;
 }

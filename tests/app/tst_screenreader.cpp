@@ -38,6 +38,29 @@ const QByteArray goneOnPage = QByteArrayLiteral(R"(<!doctype html>
 });</script>
 </body></html>)");
 
+// A link to another page of the site, and a decoration's status line that a button fills, thirty
+// times in a row (as a page that floods the screen reader would).
+const QByteArray linkAndStatusPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<a href="/welcome.html">欢迎</a>
+<button type="button" id="add">添加</button>
+<div role="status" id="status"></div>
+<script>
+document.getElementById('add').addEventListener('click', function () {
+  for (let i = 1; i <= 30; ++i)
+    setTimeout(function () { document.getElementById('status').textContent = '已添加装扮 ' + i; },
+               i * 20);
+});
+// The page's own scripts cannot reach the program's announcer.
+if (window.qt || window.QWebChannel)
+  fetch('/reached');
+window.addEventListener('load', function () { fetch('/loaded'); });
+</script>
+</body></html>)");
+
+const QByteArray welcomePage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>欢迎页</title></head><body><p>欢迎</p></body></html>)");
+
 // A step: keys pressed one after the other, then what Orca says for them, as a pattern; an empty
 // pattern waits only until Orca has fallen silent.
 struct Step
@@ -47,7 +70,8 @@ struct Step
 };
 
 // What the program wrote to its standard error but for what it always writes: as root, Chromium's
-// word that it runs without its sandbox, and Qt WebEngine's description of its graphics.
+// word that it runs without its sandbox, Qt WebEngine's description of its graphics, and Qt
+// 6.8's AT-SPI bridge's word that it sends no window:destroy events, which Orca 48 asks for.
 QByteArray unexpectedOutput(const QByteArray &output)
 {
     static const QRegularExpression engineLine(u"^(\\s*|  \\*  .*|[A-Za-z ]+:( .*)?)$"_s);
@@ -62,7 +86,8 @@ QByteArray unexpectedOutput(const QByteArray &output)
         if (engineContext && engineLine.match(QString::fromUtf8(line)).hasMatch())
             continue;
         engineContext = false;
-        if (line == "Sandboxing disabled by user." || line.isEmpty())
+        if (line == "Sandboxing disabled by user." || line.isEmpty()
+            || line == R"(qt.accessibility.atspi: Subscription string not handled: "Window:Destroy:")")
             continue;
         unexpected += line + '\n';
     }
@@ -91,6 +116,10 @@ void TestScreenReader::spoken_data()
     QTest::addColumn<QList<Step>>("steps");
     // Characters that must never be heard on the row's path.
     QTest::addColumn<QString>("secret");
+    // What may be heard at most once or twice (a flood held back), and whether the row needs
+    // Qt's announcements (Qt 6.8).
+    QTest::addColumn<QString>("heardAtMostTwice");
+    QTest::addColumn<bool>("announcements");
 
     const DecorationCatalogue &catalogue = DecorationCatalogue::instance();
     const QString firstTitle = catalogue.category(1)->caption().toString();
@@ -103,7 +132,7 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"密码.*password text"_s },
                              { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
                              { { u"Tab"_s }, {} } }
-            << u"ZJK"_s;
+            << u"ZJK"_s << QString() << false;
     QTest::newRow("login by Tab: fields named, a password never heard")
             << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
@@ -111,14 +140,14 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"密码"_s },
                              { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
                              { { u"Tab"_s }, u"登录.*button"_s } }
-            << u"ZJK"_s;
+            << u"ZJK"_s << QString() << false;
     QTest::newRow("a menu choice, and the field named again")
             << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
                              { { u"alt"_s }, firstTitle },
                              { { u"Down"_s }, QRegularExpression::escape(firstItem) },
                              { { u"Return"_s }, u"帐号"_s } }
-            << QString();
+            << QString() << QString() << false;
     // Past the last element Tab goes round to the first, and Orca names it, both ways round.
     QTest::newRow("Tab going round names the first element")
             << false << loginPage
@@ -127,11 +156,22 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"登录.*button"_s },
                              { { u"Tab"_s }, u"^帐号"_s },
                              { { u"shift+Tab"_s }, u"^登录.*button"_s } }
-            << QString();
+            << QString() << QString() << false;
     QTest::newRow("the error page's link is reached by Tab and named")
             << false << goneOnPage
             << QList<Step> { { { u"Tab"_s }, u"^重新加载.*link"_s } }
-            << QString();
+            << QString() << QString() << false;
+    // As a browser says it once a page is in.
+    QTest::newRow("a newly loaded page is announced")
+            << false << linkAndStatusPage
+            << QList<Step> { { { u"Tab"_s }, u"欢迎.*link"_s },
+                             { { u"Return"_s }, u"^载入 欢迎页 完成$"_s } }
+            << QString() << QString() << true;
+    QTest::newRow("a live region is heard, a flood of it held back")
+            << false << linkAndStatusPage
+            << QList<Step> { { { u"Tab"_s, u"Tab"_s }, u"添加.*button"_s },
+                             { { u"space"_s }, u"^已添加装扮 30$"_s } }
+            << QString() << u"已添加装扮"_s << true;
 }
 
 void TestScreenReader::spoken()
@@ -140,6 +180,15 @@ void TestScreenReader::spoken()
     QFETCH(QByteArray, page);
     QFETCH(QList<Step>, steps);
     QFETCH(QString, secret);
+    QFETCH(QString, heardAtMostTwice);
+    QFETCH(bool, announcements);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (announcements)
+        QSKIP("Qt before 6.8 has no announcement for assistive technology "
+              "(QAccessibleAnnouncementEvent)");
+#else
+    Q_UNUSED(announcements);
+#endif
     if (!ScreenReader::available())
         QSKIP("needs orca and speech-dispatcher (scripts/install-deps.sh installs them)");
     FramedDisplay framed;
@@ -154,6 +203,7 @@ void TestScreenReader::spoken()
     MarovineProcess program;
     program.process().setProcessEnvironment(bus.environment());
     program.captureErrorOutput();
+    program.server().addPage(u"/welcome.html"_s, welcomePage);
     if (signIn) {
         program.server().addPage(program.spaceHomeUrl().path(), page);
         program.server().requireCredentials(program.spaceHomeUrl().path(),
@@ -200,6 +250,14 @@ void TestScreenReader::spoken()
         for (const QChar c : secret)
             QVERIFY2(!utterance.contains(c), orca.describe().constData());
     }
+    if (!heardAtMostTwice.isEmpty()) {
+        const qsizetype heard = std::count_if(said.cbegin(), said.cend(), [&](const QString &u) {
+            return u.contains(heardAtMostTwice);
+        });
+        QVERIFY2(heard <= 2, orca.describe().constData());
+    }
+    QVERIFY2(!program.server().requests().contains(u"/reached"_s),
+             "the page's own scripts reached the program's announcer");
     const QByteArray unexpected = unexpectedOutput(program.errorOutput());
     QVERIFY2(unexpected.isEmpty(), unexpected.constData());
     program.process().kill();
