@@ -70,8 +70,9 @@ struct Step
 };
 
 // What the program wrote to its standard error but for what it always writes: as root, Chromium's
-// word that it runs without its sandbox, Qt WebEngine's description of its graphics, and Qt
-// 6.8's AT-SPI bridge's word that it sends no window:destroy events, which Orca 48 asks for.
+// word that it runs without its sandbox, Qt WebEngine's description of its graphics, and two
+// words of Qt 6.8's AT-SPI bridge to Orca 48: that it sends no window:destroy events, which Orca
+// asks for, and that an accessible Orca asks after is gone (one of a page just replaced).
 QByteArray unexpectedOutput(const QByteArray &output)
 {
     static const QRegularExpression engineLine(u"^(\\s*|  \\*  .*|[A-Za-z ]+:( .*)?)$"_s);
@@ -87,7 +88,8 @@ QByteArray unexpectedOutput(const QByteArray &output)
             continue;
         engineContext = false;
         if (line == "Sandboxing disabled by user." || line.isEmpty()
-            || line == R"(qt.accessibility.atspi: Subscription string not handled: "Window:Destroy:")")
+            || line == R"(qt.accessibility.atspi: Subscription string not handled: "Window:Destroy:")"
+            || line.startsWith("qt.accessibility.atspi: Could not find accessible on path: "))
             continue;
         unexpected += line + '\n';
     }

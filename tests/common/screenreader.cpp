@@ -61,7 +61,6 @@ QString ScreenReader::start(int timeoutMs)
         return u"no accessibility bus"_s;
     if (!m_dir.isValid())
         return u"no folder for the screen reader"_s;
-    if (qEnvironmentVariableIsSet("HG_KEEP")) { m_dir.setAutoRemove(false); qInfo("orca dir %s", qPrintable(m_dir.path())); }
     const QDeadlineTimer deadline(timeoutMs);
     const QDir dir(m_dir.path());
     for (const char *sub : { "speechd", "orca", "home" })
