@@ -39,7 +39,7 @@ const QByteArray goneOnPage = QByteArrayLiteral(R"(<!doctype html>
 </body></html>)");
 
 // A link to another page of the site, and a decoration's status line that a button fills, thirty
-// times in a row (as a page that floods the screen reader would).
+// times in a row (as a page that floods the screen reader would), the last time with a long text.
 const QByteArray linkAndStatusPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title></head><body>
 <a href="/welcome.html">欢迎</a>
@@ -48,8 +48,10 @@ const QByteArray linkAndStatusPage = QByteArrayLiteral(R"(<!doctype html>
 <script>
 document.getElementById('add').addEventListener('click', function () {
   for (let i = 1; i <= 30; ++i)
-    setTimeout(function () { document.getElementById('status').textContent = '已添加装扮 ' + i; },
-               i * 20);
+    setTimeout(function () {
+      // The last one far too long to be read out whole.
+      document.getElementById('status').textContent = '已添加装扮 ' + i + (i < 30 ? '' : 'x'.repeat(300));
+    }, i * 20);
 });
 // The page's own scripts cannot reach the program's announcer.
 if (window.qt || window.QWebChannel)
@@ -172,7 +174,8 @@ void TestScreenReader::spoken_data()
     QTest::newRow("a live region is heard, a flood of it held back")
             << false << linkAndStatusPage
             << QList<Step> { { { u"Tab"_s, u"Tab"_s }, u"添加.*button"_s },
-                             { { u"space"_s }, u"^已添加装扮 30$"_s } }
+                             // The newest text, cut to 200 characters.
+                             { { u"space"_s }, u"^已添加装扮 30x{192}$"_s } }
             << QString() << u"已添加装扮"_s << true;
 }
 
