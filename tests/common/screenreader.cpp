@@ -104,12 +104,6 @@ QString ScreenReader::start(int timeoutMs)
     if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, deadline.remainingTime()))
         return u"speech-dispatcher did not open its socket"_s;
 
-    QProcess version;
-    version.setProcessEnvironment(env);
-    version.start(QStringLiteral(MAROVINE_ATSPI_PYTHON), { orcaLauncher, u"--version"_s });
-    if (version.waitForFinished(20000))
-        m_version = QString::fromUtf8(version.readAllStandardOutput()).section(u' ', -1).trimmed();
-
     m_orca.setProcessEnvironment(env);
     m_orca.setProcessChannelMode(QProcess::MergedChannels);
     m_orca.setStandardOutputFile(dir.filePath(u"orca/output.txt"_s));

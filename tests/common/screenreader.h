@@ -30,8 +30,6 @@ public:
     // Starts speech-dispatcher and Orca and waits until Orca has spoken its first words. Empty
     // when it has; otherwise why not, for the failure message.
     QString start(int timeoutMs = 60000);
-    // Orca's version as it reports it ("43.1", "48.1"), once started.
-    QString version() const { return m_version; }
 
     // All that Orca has said since it started, one utterance a string, in order.
     QStringList utterances();
@@ -54,7 +52,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_speechDispatcher;
     QProcess m_orca;
-    QString m_version;
     QByteArray m_pending;
     qint64 m_offset = 0;
     // The debug output's entries: each begins with a timestamp, and long ones go on over the
