@@ -3,7 +3,6 @@
 
 #include "app/settings.h"
 #include "app/startup.h"
-#include "common/accessibilityupdates.h"
 #include "programconfig.h"
 
 #include <QApplication>
@@ -33,7 +32,7 @@ int main(int argc, char *argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     QApplication app(qtArgc, qtArgv);
-    mendAccessibilityUpdates();
+    prepareAccessibility();
     prepareEngineView();
     describeApplication();
     installQtTranslations(QLocale::system());
