@@ -83,24 +83,63 @@ void PageAnnouncer::prepare(QWebEngineProfile *profile)
 
 PageAnnouncer::PageAnnouncer(QWebEngineView *view) : QObject(view), m_view(view)
 {
+    m_newPageTimer.setInterval(100);
+    connect(&m_newPageTimer, &QTimer::timeout, this, &PageAnnouncer::checkForTheNewPage);
+    QWebEnginePage *page = view->page();
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        if (!ok || !m_view)
+            return;
+        tellOfTheNewPage();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // What a browser says once a page is in: its name, so that the user knows where the
+        // keys now go.
+        const QString title = page->title().simplified();
+        announce(title.isEmpty() ? QStringLiteral("载入完成")
+                                 : QStringLiteral("载入 %1 完成").arg(title.left(maxLength)),
+                 false);
+#else
+        Q_UNUSED(page);
+#endif
+    });
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     m_pendingTimer.setSingleShot(true);
     connect(&m_pendingTimer, &QTimer::timeout, this, &PageAnnouncer::sendPending);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("announcer"), this);
-    view->page()->setWebChannel(m_channel, liveRegionWorld);
-    QWebEnginePage *page = view->page();
-    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
-        // What a browser says once a page is in: its name, so that the user knows where the
-        // keys now go.
-        if (!ok)
-            return;
-        const QString title = page->title().simplified();
-        announce(title.isEmpty() ? QStringLiteral("载入完成")
-                                 : QStringLiteral("载入 %1 完成").arg(title.left(maxLength)),
-                 false);
-    });
+    page->setWebChannel(m_channel, liveRegionWorld);
 #endif
+}
+
+void PageAnnouncer::tellOfTheNewPage()
+{
+    // The page that was there has gone, and with it the element a screen reader named last,
+    // which it would name again when asked where the keyboard is. The engine tells nothing of
+    // the new page, whose document has the keyboard now, and its accessibility tree shows the
+    // page that has gone for a moment after the new one has loaded: the document is named once
+    // the tree has it, unless an element of the page has taken the keyboard by then.
+    m_newPageChecks = 0;
+    m_newPageTimer.start();
+}
+
+void PageAnnouncer::checkForTheNewPage()
+{
+    QWidget *inner = m_view ? m_view->focusProxy() : nullptr;
+    if (!QAccessible::isActive() || !inner || !inner->hasFocus() || ++m_newPageChecks > 30) {
+        m_newPageTimer.stop();
+        return;
+    }
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(m_view.data());
+    QAccessibleInterface *focused = view ? view->focusChild() : nullptr;
+    if (!focused || focused == view || !focused->isValid())
+        return;
+    const QAccessible::Role role = focused->role();
+    if (role != QAccessible::WebDocument && role != QAccessible::Document)
+        return;
+    if (focused->text(QAccessible::Name) != m_view->page()->title())
+        return;
+    m_newPageTimer.stop();
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PageAnnouncer::liveRegionChanged(const QString &text, bool assertive)

@@ -16,13 +16,14 @@ class QWebEngineProfile;
 class QWebEngineView;
 QT_END_NAMESPACE
 
-// What a screen reader hears of a view's page besides its tree, as in a browser: that a page
-// has finished loading ("载入 <title> 完成"), and the new text of the page's live regions
-// (aria-live, role=status, alert or log). The live regions are watched by a script in a world of
-// the program's own, which alone can reach the program: the page's scripts can neither call it
-// nor see it, so what is heard of them is only the text their live regions show, at most one
-// announcement a second, each cut to a few sentences. Qt 6.8 and later; before, Qt has no
-// announcement for assistive technology and nothing is said.
+// What a screen reader hears of a view's page besides its tree, as in a browser: that a new page
+// has the keyboard (its document, as it would of a field), that it has finished loading
+// ("载入 <title> 完成"), and the new text of the page's live regions (aria-live, role=status,
+// alert or log). The live regions are watched by a script in a world of the program's own, which
+// alone can reach the program: the page's scripts can neither call it nor see it, so what is
+// heard of them is only the text their live regions show, at most one announcement a second,
+// each cut to a few sentences. The announcements need Qt 6.8; before, Qt has no announcement for
+// assistive technology, and only the new page's document is named.
 class PageAnnouncer : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     Q_INVOKABLE void liveRegionChanged(const QString &text, bool assertive);
 
 private:
+    void tellOfTheNewPage();
+    void checkForTheNewPage();
     void announce(const QString &text, bool assertive);
     void sendPending();
 
@@ -49,6 +52,8 @@ private:
     QWebChannel *m_channel = nullptr;
     QElapsedTimer m_lastLiveRegion;
     QTimer m_pendingTimer;
+    QTimer m_newPageTimer;
+    int m_newPageChecks = 0;
     QString m_pending;
     bool m_pendingAssertive = false;
 };

@@ -165,12 +165,18 @@ void TestScreenReader::spoken_data()
             << false << goneOnPage
             << QList<Step> { { { u"Tab"_s }, u"^重新加载.*link"_s } }
             << QString() << QString() << false;
-    // As a browser says it once a page is in.
+    // As a browser says it once a page is in (Qt 6.8); before, the new page's document is
+    // named as it takes the keyboard. Either way where the keyboard is, asked, is on it.
     QTest::newRow("a newly loaded page is announced")
             << false << linkAndStatusPage
             << QList<Step> { { { u"Tab"_s }, u"欢迎.*link"_s },
-                             { { u"Return"_s }, u"^载入 欢迎页 完成$"_s } }
-            << QString() << QString() << true;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                             { { u"Return"_s }, u"^载入 欢迎页 完成$"_s },
+#else
+                             { { u"Return"_s }, u"^欢迎页 document web"_s },
+#endif
+                             { { u"KP_Enter"_s }, u"欢迎页"_s } }
+            << QString() << QString() << false;
     QTest::newRow("a live region is heard, a flood of it held back")
             << false << linkAndStatusPage
             << QList<Step> { { { u"Tab"_s, u"Tab"_s }, u"添加.*button"_s },
