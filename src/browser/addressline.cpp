@@ -4,6 +4,7 @@
 #include "addressline.h"
 
 #include "addresstext.h"
+#include "enginepage.h"
 
 #include <QEvent>
 #include <QWebEnginePage>
@@ -19,7 +20,10 @@ AddressLine::AddressLine(QWebEngineView *view) : QLineEdit(view), m_view(view)
     // The view lays its page out inside its contents rectangle.
     view->setContentsMargins(0, sizeHint().height(), 0, 0);
     view->installEventFilter(this);
-    connect(view->page(), &QWebEnginePage::urlChanged, this, &AddressLine::showAddress);
+    if (auto *page = qobject_cast<EnginePage *>(view->page()))
+        connect(page, &EnginePage::shownAddressChanged, this, &AddressLine::showAddress);
+    else
+        connect(view->page(), &QWebEnginePage::urlChanged, this, &AddressLine::showAddress);
     showAddress();
     place();
     show();
@@ -27,7 +31,10 @@ AddressLine::AddressLine(QWebEngineView *view) : QLineEdit(view), m_view(view)
 
 void AddressLine::showAddress()
 {
-    setText(readableAddress(m_view->page()->url()));
+    if (const auto *page = qobject_cast<const EnginePage *>(m_view->page()))
+        setText(readableAddress(page->shownAddress(), page->documentOrigin()));
+    else
+        setText(readableAddress(m_view->page()->url()));
     setCursorPosition(0);
 }
 

@@ -289,7 +289,9 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
 
 void WebEngineAdapter::reportFrom(EnginePage *page)
 {
-    QObject::connect(page, &QWebEnginePage::urlChanged, this, &BrowserEngine::addressChanged);
+    QObject::connect(page, &EnginePage::shownAddressChanged, this, [this, page] {
+        emit addressChanged(page->shownAddress(), page->documentOrigin());
+    });
     QObject::connect(page, &QWebEnginePage::linkHovered, this,
                      [this](const QString &link) { emit linkHovered(QUrl(link)); });
     QObject::connect(page, &QWebEnginePage::loadingChanged, this,
@@ -324,13 +326,14 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     if (!focusMayMove)
         window->giveActivationBackTo(opener->window(), 10000);
     window->setGeometry(placePageWindow(QRect(), available));
-    QWebEnginePage *page = window->page();
+    auto *page = static_cast<EnginePage *>(window->page());
     new AddressLine(window);
     const auto caption = [window, page, opener = openerPage->url()] {
-        window->setWindowTitle(pageWindowCaption(page->title(), page->url(), opener));
+        window->setWindowTitle(pageWindowCaption(page->title(), page->shownAddress(), opener,
+                                                 page->documentOrigin()));
     };
     QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
-    QObject::connect(page, &QWebEnginePage::urlChanged, window, caption);
+    QObject::connect(page, &EnginePage::shownAddressChanged, window, caption);
     caption();
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
     QObject::connect(page, &QWebEnginePage::geometryChangeRequested, window,
