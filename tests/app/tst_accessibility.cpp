@@ -47,6 +47,14 @@ bool isField(const QJsonObject &node, const QString &name)
             && node.value(u"name"_s).toString() == name;
 }
 
+QRect extentsOf(const QJsonObject &node)
+{
+    const QJsonArray box = node.value(u"extents"_s).toArray();
+    return box.size() == 4 ? QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(),
+                                   box.at(3).toInt())
+                           : QRect();
+}
+
 QByteArray described(const QJsonObject &node)
 {
     return node.isEmpty() ? QByteArrayLiteral("nothing")
@@ -80,6 +88,8 @@ private Q_SLOTS:
     void usageWindowReadsAsWritten();
     void focusComesBackToThePage_data();
     void focusComesBackToThePage();
+    void siteIsHeardAndSeen_data();
+    void siteIsHeardAndSeen();
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
@@ -295,6 +305,85 @@ void TestAccessibility::focusComesBackToThePage()
     const QJsonObject last = bus.lastFocus();
     QVERIFY2(isField(last, u"帐号"_s), described(last).constData());
 
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::siteIsHeardAndSeen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("normal text on 1024 pixels") << QSize(1024, 768) << QString();
+    QTest::newRow("1.5 times the text on 1280 pixels") << QSize(1280, 1024) << u"1.5"_s;
+}
+
+void TestAccessibility::siteIsHeardAndSeen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, scale);
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay framed;
+    QVERIFY2(!framed.start(screen).isEmpty(), qPrintable(framed.error()));
+    framed.useForChildren();
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    QProcessEnvironment environment = bus.environment();
+    if (!scale.isEmpty())
+        environment.insert(u"QT_SCALE_FACTOR"_s, scale);
+    program.process().setProcessEnvironment(environment);
+    const QString failed = program.startWithMainWindow(loginPage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // The window, named with the site whenever the screen reader names it, holds the corner:
+    // a label with the site, beside the menu bar, whose children are only its titles.
+    const QString site = program.spaceHomeUrl().adjusted(QUrl::RemovePath).toString();
+    const QString name = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString()
+            + u" – 网站 "_s + site;
+    QJsonObject frame;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         frame = AccessibilityBus::findNode(
+                                 bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(), u"frame"_s,
+                                 name);
+                         return !frame.isEmpty();
+                     },
+                     30000),
+             qPrintable(u"no frame named "_s + name));
+    QJsonObject corner;
+    QJsonObject bar;
+    const QJsonArray children = frame.value(u"children"_s).toArray();
+    for (const QJsonValue &child : children) {
+        const QJsonObject node = child.toObject();
+        if (node.value(u"role"_s).toString() == u"label"_s
+            && node.value(u"name"_s).toString() == site)
+            corner = node;
+        if (node.value(u"role"_s).toString() == u"menu bar"_s)
+            bar = node;
+    }
+    QVERIFY2(!corner.isEmpty(), described(frame).left(2000).constData());
+    QCOMPARE(corner.value(u"description"_s).toString(), u"当前网页所在的网站"_s);
+    QVERIFY(AccessibilityBus::hasState(corner, u"showing"_s));
+    QVERIFY(!AccessibilityBus::hasState(corner, u"focusable"_s));
+
+    // And drawn: inside the window, on the menu bar, clear of every title.
+    const QRect box = extentsOf(corner);
+    QVERIFY2(box.width() > 20 && box.height() > 5, described(corner).constData());
+    QVERIFY2(extentsOf(frame).contains(box), described(frame).left(300).constData());
+    const QRect barBox = extentsOf(bar);
+    QVERIFY2(barBox.contains(box), described(bar).left(300).constData());
+    const QJsonArray titles = bar.value(u"children"_s).toArray();
+    QCOMPARE(titles.size(), 10);
+    for (const QJsonValue &title : titles) {
+        const QRect titleBox = extentsOf(title.toObject());
+        QVERIFY(!titleBox.isEmpty());
+        QVERIFY2(!titleBox.intersects(box),
+                 described(title.toObject()).left(300).constData());
+    }
+
+    QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);

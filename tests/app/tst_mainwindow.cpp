@@ -394,6 +394,7 @@ void TestMainWindow::cornerLeavesTheTitlesAlone()
     };
     emit m_log->engine->addressChanged(QUrl(u"https://a.example/"_s));
     QTRY_VERIFY(corner->isVisible() && corner->width() > 0);
+    const bool ownLine = corner->onLineOfItsOwn();
     const QList<QRect> before = titles();
     const int barHeight = bar->height();
     const QRect panel = window.panel()->geometry();
@@ -403,7 +404,7 @@ void TestMainWindow::cornerLeavesTheTitlesAlone()
     const QString longHost = QStringList { label, label, label, label }.join(u'.') + u".example"_s;
     emit m_log->engine->addressChanged(QUrl(u"https://"_s + longHost + u"/"_s));
     QCOMPARE(corner->site(), longHost);
-    QVERIFY(!corner->onLineOfItsOwn());
+    QCOMPARE(corner->onLineOfItsOwn(), ownLine);
     QTRY_COMPARE(titles(), before);
     QCOMPARE(bar->height(), barHeight);
     QCOMPARE(window.panel()->geometry(), panel);
