@@ -316,21 +316,27 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
     openerPage->endWindowMoment();
-    const bool focusMayMove = openerPage->userActions().pointedJustNow();
+    const bool focusMayMove = openerPage->userActions().askedForWindowJustNow();
     const QRect available = availableAreaFor(opener->window());
 
     EngineView *window = makeView(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    // Typing goes on where the user was typing unless the user asked for the window.
-    window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
+    // Typing goes on where the user was typing unless the user asked for the window. One the
+    // user asked for takes the keyboard once it is named (see below).
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     if (!focusMayMove)
         window->giveActivationBackTo(opener->window(), 10000);
     window->setGeometry(placePageWindow(QRect(), available));
     auto *page = static_cast<EnginePage *>(window->page());
     new AddressLine(window);
+    // Until its first address comes, a window shows a blank document of its opener's: its
+    // caption names the opener's site, as the engine may make it the active window at once.
     const auto caption = [window, page, opener = openerPage->url()] {
-        window->setWindowTitle(pageWindowCaption(page->title(), page->shownAddress(), opener,
-                                                 page->documentOrigin()));
+        const QUrl origin = page->url().isEmpty() && page->documentOrigin().isEmpty()
+                ? opener.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                : page->documentOrigin();
+        window->setWindowTitle(
+                pageWindowCaption(page->title(), page->shownAddress(), opener, origin));
     };
     QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
     QObject::connect(page, &EnginePage::shownAddressChanged, window, caption);
@@ -359,6 +365,25 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     window->show();
+    if (focusMayMove) {
+        // The user asked for it: it comes to the front with the keyboard, and assistive
+        // technology announces it as the active window, by its caption. Its first document is
+        // blank, so that is once its caption names the site: its address has come, or the
+        // blank one has been written; or after a moment whatever it is.
+        auto activated = std::make_shared<bool>(false);
+        const auto activate = [window, activated] {
+            if (std::exchange(*activated, true))
+                return;
+            window->raise();
+            window->activateWindow();
+        };
+        QObject::connect(page, &EnginePage::shownAddressChanged, window, [page, activate] {
+            if (page->shownAddress() != QUrl(QStringLiteral("about:blank"))
+                || !page->documentOrigin().isEmpty())
+                activate();
+        });
+        QTimer::singleShot(UserActionClock::momentMs, window, activate);
+    }
     return window;
 }
 
