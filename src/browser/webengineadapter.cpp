@@ -4,6 +4,7 @@
 #include "webengineadapter.h"
 
 #include "addressline.h"
+#include "common/windowsystem.h"
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
@@ -375,7 +376,10 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
             if (std::exchange(*activated, true))
                 return;
             window->raise();
-            window->activateWindow();
+            // On Wayland the compositor decides which new window gets the keyboard, and Qt 6.4
+            // only warns when asked for it.
+            if (!onWayland())
+                window->activateWindow();
         };
         QObject::connect(page, &EnginePage::shownAddressChanged, window, [page, activate] {
             if (page->shownAddress() != QUrl(QStringLiteral("about:blank"))
