@@ -124,7 +124,7 @@ QString registrableDomain(const QString &host)
         return host;
     // The answer keeps the host's own letters, label for label.
     const QStringList labels = name.split(u'.');
-    static const SuffixList suffixes;
+    const SuffixList suffixes;
     // Every top-level domain is a public suffix, listed or not.
     for (qsizetype count = 2; count < labels.size(); ++count) {
         if (!suffixes.isPublicSuffix(count, name))

@@ -26,14 +26,14 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <utility>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
 #include <QWebEngineDesktopMediaRequest>
 #endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
+
+#include <utility>
 
 // A page can write to its console as fast as it likes, and desktop sessions keep a program's
 // standard error on disk: its messages go out at debug and info level, which this category leaves

@@ -151,7 +151,7 @@ void EngineView::announceFocusedElement()
 bool EngineView::typingInAField() const
 {
     // The engine turns its input method on for the page's focused text field, and asks for the
-    // text to be hidden for a password field, for which it leaves the input method off.
+    // text of a password field to be hidden (it may leave the input method off there).
     const QWidget *inner = focusProxy();
     if (!inner)
         return false;
