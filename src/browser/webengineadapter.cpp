@@ -380,6 +380,10 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
             // only warns when asked for it.
             if (!onWayland())
                 window->activateWindow();
+            // Into the page, where its own focus (an autofocus field) takes the keys: Qt 6.8
+            // leaves the focus of a window opened by a script on no widget.
+            if (!window->focusWidget())
+                window->setFocus(Qt::ActiveWindowFocusReason);
         };
         QObject::connect(page, &EnginePage::shownAddressChanged, window, [page, activate] {
             if (page->shownAddress() != QUrl(QStringLiteral("about:blank"))
