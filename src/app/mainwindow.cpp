@@ -3,7 +3,6 @@
 
 #include "mainwindow.h"
 
-#include "browser/addresstext.h"
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/windowsframe.h"
@@ -185,9 +184,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
-    connect(m_panel, &BrowserPanel::addressChanged, this,
-            [this](const QUrl &address) { m_siteCorner->setSite(siteOf(address)); });
-    m_siteCorner->setSite(siteOf(QUrl(m_settings.spaceHomeAddress)));
+    connect(m_panel, &BrowserPanel::addressChanged, this, &MainWindow::showSite);
+    showSite(QUrl(m_settings.spaceHomeAddress), QUrl());
 
     qApp->installEventFilter(this);
     onCreated();
@@ -202,6 +200,14 @@ MainWindow::~MainWindow()
 QSize MainWindow::panelSizeForDisplay(const QSize &display)
 {
     return display - QSize(5, 5);
+}
+
+void MainWindow::showSite(const QUrl &address, const QUrl &origin)
+{
+    m_siteCorner->setAddress(address, origin);
+    // The caption stays the program's; a screen reader, which names the window each time the
+    // user comes back to it, names the site with it.
+    setAccessibleName(windowTitle() + QStringLiteral(" – 网站 ") + m_siteCorner->site());
 }
 
 void MainWindow::onCreated()

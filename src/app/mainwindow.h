@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <QUrl>
 
 class BrowserPanel;
 class SiteCorner;
@@ -57,6 +58,7 @@ protected:
 private:
     void onCreated();
     void onWillBeDestroyed();
+    void showSite(const QUrl &address, const QUrl &origin);
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
