@@ -191,6 +191,8 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
 
     qApp->installEventFilter(this);
     onCreated();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &MainWindow::watchPrimaryScreen);
+    watchPrimaryScreen(QGuiApplication::primaryScreen());
 }
 
 MainWindow::~MainWindow()
@@ -251,6 +253,18 @@ void MainWindow::showOverDisplay()
         showMaximized();
         return;
     }
+    placeOverDisplay();
+    show();
+    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
+    // follows from here. A window manager answers later.
+    if (WindowsFrame::isAvailable())
+        keepPlacement();
+    else
+        schedulePlacement();
+}
+
+void MainWindow::placeOverDisplay()
+{
     if (windowState() & overridingStates)
         setWindowState(windowState() & ~overridingStates);
     // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
@@ -274,13 +288,6 @@ void MainWindow::showOverDisplay()
     m_placement.restart();
     m_placed = true;
     m_framePolls = 0;
-    show();
-    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
-    // follows from here. A window manager answers later.
-    if (WindowsFrame::isAvailable())
-        keepPlacement();
-    else
-        schedulePlacement();
 }
 
 void MainWindow::scheduleDestroy()
@@ -317,6 +324,55 @@ void MainWindow::changeEvent(QEvent *event)
         m_framePolls = 0;
     }
     schedulePlacement();
+}
+
+void MainWindow::watchPrimaryScreen(QScreen *screen)
+{
+    if (m_primaryScreen)
+        disconnect(m_primaryScreen, nullptr, this, nullptr);
+    m_primaryScreen = screen;
+    if (screen) {
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::scheduleFollowingTheScreen);
+        // On X11 this is where a panel that starts late, or goes, shows (_NET_WORKAREA).
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                &MainWindow::scheduleFollowingTheScreen);
+    }
+    scheduleFollowingTheScreen();
+}
+
+void MainWindow::scheduleFollowingTheScreen()
+{
+    // One change of monitors comes as several signals.
+    if (m_followScheduled)
+        return;
+    m_followScheduled = true;
+    QMetaObject::invokeMethod(this, &MainWindow::followTheScreen, Qt::QueuedConnection);
+}
+
+void MainWindow::followTheScreen()
+{
+    m_followScheduled = false;
+    if (!QGuiApplication::primaryScreen())
+        return;
+    onCreated();
+    // Not yet shown: showOverDisplay() places it. A compositor keeps a maximized window on its
+    // output itself.
+    if (!m_placed || onWayland())
+        return;
+    // As at the first show, out of the maximized state too: not every window manager moves a
+    // window it maximized over a monitor that has changed or gone (xfwm4 does not), and one
+    // that maximizes a window of the work area's size does so again. A minimized window stays
+    // so, and comes back over the new area.
+    if (isMinimized()) {
+        m_placement.restart();
+        m_framePolls = 0;
+        return;
+    }
+    placeOverDisplay();
+    if (WindowsFrame::isAvailable())
+        keepPlacement();
+    else
+        schedulePlacement();
 }
 
 void MainWindow::schedulePlacement()

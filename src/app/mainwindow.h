@@ -9,6 +9,7 @@
 #include "settings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 
 class BrowserPanel;
@@ -17,6 +18,7 @@ class SiteCorner;
 QT_BEGIN_NAMESPACE
 class QAction;
 class QKeyEvent;
+class QScreen;
 QT_END_NAMESPACE
 
 // The program's window for the whole run: the menu bar over the browser panel, shown covering
@@ -55,6 +57,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The start-up rule: out of the minimized, maximized or full-screen state, over the
+    // primary monitor's area.
+    void placeOverDisplay();
     void onCreated();
     void onWillBeDestroyed();
     void onMenuTriggered(QAction *action);
@@ -66,6 +71,12 @@ private:
     // frame is looked at once they have all arrived.
     void schedulePlacement();
     void keepPlacement();
+    // The display is read again when the primary monitor changes, in size, in the part panels
+    // leave to windows, or for another: the panel and the frame are placed over it as at
+    // start-up.
+    void watchPrimaryScreen(QScreen *screen);
+    void scheduleFollowingTheScreen();
+    void followTheScreen();
     // Where the window system is met: the frame and the desktop in the same pixels, the screen's
     // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
     // elsewhere. No frame while the window manager has not framed the window.
@@ -80,6 +91,8 @@ private:
     bool m_placed = false;
     FramePlacement m_placement;
     bool m_placementScheduled = false;
+    QPointer<QScreen> m_primaryScreen;
+    bool m_followScheduled = false;
     // Looks for the frame while the window manager has not yet announced it.
     int m_framePolls = 0;
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride
