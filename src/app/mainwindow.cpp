@@ -191,7 +191,10 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
 
     qApp->installEventFilter(this);
     onCreated();
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &MainWindow::watchPrimaryScreen);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
+        watchPrimaryScreen(screen);
+        scheduleFollowingTheScreen();
+    });
     watchPrimaryScreen(QGuiApplication::primaryScreen());
 }
 
@@ -316,6 +319,11 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if (onWayland() && (change->oldState() & Qt::WindowMaximized)
+        && !(windowState() & overridingStates)) {
+        // After the compositor's own sizes have been applied.
+        QMetaObject::invokeMethod(this, &MainWindow::fitRestoredWindow, Qt::QueuedConnection);
+    }
     // Back from maximized (the window manager's own, at first show, or the user's): restoring
     // brings back the whole area, whatever the window manager kept from before.
     if ((change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -337,7 +345,6 @@ void MainWindow::watchPrimaryScreen(QScreen *screen)
         connect(screen, &QScreen::availableGeometryChanged, this,
                 &MainWindow::scheduleFollowingTheScreen);
     }
-    scheduleFollowingTheScreen();
 }
 
 void MainWindow::scheduleFollowingTheScreen()
@@ -373,6 +380,22 @@ void MainWindow::followTheScreen()
         keepPlacement();
     else
         schedulePlacement();
+}
+
+void MainWindow::fitRestoredWindow()
+{
+    const QScreen *output = screen();
+    if (!output || (windowState() & overridingStates))
+        return;
+    // A compositor that draws the frame itself (kwin) asks the window back at the size it had
+    // before it was maximized, which is the output's, and adds its title bar, which Qt does not
+    // count in the frame: past the output's bottom. Restored at the designed size, the window
+    // fits whatever the frame; it is where a restore with Qt 6.8 comes back to as well.
+    const QSize outer = frameGeometry().size();
+    const QSize available = output->availableGeometry().size();
+    if (outer.width() < available.width() && outer.height() < available.height())
+        return;
+    resize(designedRect().size().shrunkBy(frameMarginsOf(this)));
 }
 
 void MainWindow::schedulePlacement()

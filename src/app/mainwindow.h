@@ -77,6 +77,8 @@ private:
     void watchPrimaryScreen(QScreen *screen);
     void scheduleFollowingTheScreen();
     void followTheScreen();
+    // On Wayland, a window restored from maximized fits its output, frame and all.
+    void fitRestoredWindow();
     // Where the window system is met: the frame and the desktop in the same pixels, the screen's
     // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
     // elsewhere. No frame while the window manager has not framed the window.

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void endsAsOnX11();
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
+    void restoredFitsTheOutput();
 
 private:
     // The compositor's desktop, started for the first row that needs it and kept for the next.
@@ -561,6 +562,42 @@ void TestWayland::windowsAboveStayAbove()
                      },
                      10000),
              "the main window did not get the keyboard back");
+    QVERIFY(m_desktop->key(u"Escape"_s));
+    expectNormalEnd(program);
+}
+
+void TestWayland::restoredFitsTheOutput()
+{
+    // kwin draws the title bar itself, which Qt does not count in the window's size: restored
+    // at the output's size, the window went past the output's bottom by that bar.
+    const WaylandDisplay::Compositor compositor = WaylandDisplay::Compositor::KWin;
+    QVERIFY(desktopFor(compositor));
+    MarovineProcess program;
+    ProtocolLog log(program.process());
+    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
+    const QString main = startOnTheDesktop(program, log);
+    QVERIFY2(!main.isEmpty(), "no main window");
+    const QString xdgSurface = log.findLast(
+            u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
+    const QString geometry = u"xdg_surface@%1\\.set_window_geometry\\(-?\\d+, -?\\d+, (\\d+, \\d+)\\)"_s
+                                     .arg(xdgSurface);
+    const QString maximized = log.findLast(geometry);
+    QCOMPARE(maximized.section(u", "_s, 0, 0).toInt(), outputWidth);
+
+    // A double click on kwin's title bar restores the window, as it does a user's.
+    const int titleBar = contentOrigin(compositor).y();
+    QVERIFY(m_desktop->moveTo(QPoint(outputWidth / 2, titleBar / 2)));
+    QVERIFY(m_desktop->click() && m_desktop->click());
+    QSize restored;
+    const auto fits = [&] {
+        const QStringList size = log.findLast(geometry).split(u", "_s);
+        if (size.size() != 2)
+            return false;
+        restored = QSize(size.at(0).toInt(), size.at(1).toInt());
+        return restored.width() < outputWidth && restored.height() + titleBar <= outputHeight;
+    };
+    QVERIFY2(QTest::qWaitFor(fits, 10000),
+             qPrintable(u"restored at %1x%2"_s.arg(restored.width()).arg(restored.height())));
     QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
 }
