@@ -24,6 +24,10 @@ const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 window.space_addItem = function () {
     fetch('/added?' + Array.prototype.join.call(arguments, ','));
 };
+// The size the page is given, which is the browser panel's.
+function report() { fetch('/size?' + innerWidth + 'x' + innerHeight); }
+addEventListener('resize', report);
+report();
 // The page's own dialog, on a key the program leaves to the page.
 addEventListener('keydown', function (event) {
     if (event.key === 'x')
@@ -111,7 +115,8 @@ private:
 // The real program as a native Wayland client, on compositors of the test's own (weston, GNOME's
 // mutter): the main window asks to be maximized and is drawn at the output's size from
 // its first frame, the windows that stand above it are tied to it and keep the keyboard and the
-// close requests from it, and menus, choices, Esc and 退出 end as on X11.
+// close requests from it, and menus, choices, Esc and 退出 end as on X11. Restored, it fits its
+// output; when its output goes, it and its browser panel follow the output that is left.
 class TestWayland : public QObject
 {
     Q_OBJECT
@@ -125,10 +130,11 @@ private Q_SLOTS:
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
     void restoredFitsTheOutput();
+    void followsTheOutput();
 
 private:
     // The compositor's desktop, started for the first row that needs it and kept for the next.
-    bool desktopFor(WaylandDisplay::Compositor compositor);
+    bool desktopFor(WaylandDisplay::Compositor compositor, const QSize &secondOutput = QSize());
     // Starts the program on the desktop and gives its main window the keyboard; the main
     // window's toplevel object, or empty.
     QString startOnTheDesktop(MarovineProcess &program, ProtocolLog &log);
@@ -144,12 +150,14 @@ private:
     // What the program said of its windows and the keyboard, shown when a test fails.
     QString m_protocol;
     std::unique_ptr<WaylandDisplay> m_desktop;
+    QSize m_secondOutput;
 };
 
-bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor)
+bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor, const QSize &secondOutput)
 {
-    if (m_desktop && m_desktop->compositor() == compositor)
+    if (m_desktop && m_desktop->compositor() == compositor && m_secondOutput == secondOutput)
         return true;
+    m_secondOutput = secondOutput;
     const QString name = WaylandDisplay::name(compositor);
     const QString missing = WaylandDisplay::missing(compositor);
     if (!missing.isEmpty()) {
@@ -158,7 +166,7 @@ bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor)
     }
     m_desktop.reset();
     m_desktop = std::make_unique<WaylandDisplay>();
-    if (!m_desktop->start(compositor, QSize(outputWidth, outputHeight))) {
+    if (!m_desktop->start(compositor, QSize(outputWidth, outputHeight), secondOutput)) {
         qWarning("%s did not come up:\n%s", qPrintable(name), qPrintable(m_desktop->log()));
         m_desktop.reset();
         return false;
@@ -598,6 +606,45 @@ void TestWayland::restoredFitsTheOutput()
     };
     QVERIFY2(QTest::qWaitFor(fits, 10000),
              qPrintable(u"restored at %1x%2"_s.arg(restored.width()).arg(restored.height())));
+    QVERIFY(m_desktop->key(u"Escape"_s));
+    expectNormalEnd(program);
+}
+
+void TestWayland::followsTheOutput()
+{
+    // Two outputs, the program maximized on the first; then the first goes, as when it is
+    // unplugged, and the second is the desktop's alone.
+    const QSize second(1024, 768);
+    QVERIFY(desktopFor(WaylandDisplay::Compositor::Mutter, second));
+    MarovineProcess program;
+    program.server().addPage(u"/size"_s, QByteArrayLiteral("ok"), QByteArrayLiteral("text/plain"));
+    ProtocolLog log(program.process());
+    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
+    const QString main = startOnTheDesktop(program, log);
+    QVERIFY2(!main.isEmpty(), "no main window");
+    const auto panelSize = [&] {
+        const QStringList requests = program.server().requests();
+        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+            if (it->startsWith(u"/size?"_s))
+                return it->section(u'?', 1);
+        }
+        return QString();
+    };
+    const auto sizeText = [](const QSize &size) {
+        return u"%1x%2"_s.arg(size.width()).arg(size.height());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(panelSize(), sizeText(QSize(outputWidth, outputHeight) - QSize(5, 5)),
+                              10000);
+
+    QVERIFY(m_desktop->keepOnlySecondMonitor());
+    // Maximized over the output that is left, and drawn there; the panel has its size from the
+    // display, by the rule of the start.
+    const QString configured = u"xdg_toplevel@%1\\.configure\\(%2, %3, "_s.arg(main)
+                                       .arg(second.width())
+                                       .arg(second.height());
+    QVERIFY2(QTest::qWaitFor([&] { return log.count(configured) > 0; }, 10000),
+             "the main window was not maximized over the output that is left");
+    QTRY_COMPARE_WITH_TIMEOUT(panelSize(), sizeText(second - QSize(5, 5)), 10000);
     QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
 }
