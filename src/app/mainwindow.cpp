@@ -387,10 +387,10 @@ void MainWindow::fitRestoredWindow()
     const QScreen *output = screen();
     if (!output || (windowState() & overridingStates))
         return;
-    // A compositor that draws the frame itself (kwin) asks the window back at the size it had
-    // before it was maximized, which is the output's, and adds its title bar, which Qt does not
-    // count in the frame: past the output's bottom. Restored at the designed size, the window
-    // fits whatever the frame; it is where a restore with Qt 6.8 comes back to as well.
+    // A compositor that draws the frame itself (kwin) gives a restored window back the size it
+    // had before it was maximized, and adds its title bar, which Qt does not count in the frame:
+    // a window of the output's size (as showOverDisplay() makes it before Qt 6.8) ends past the
+    // output's bottom. At the designed size the window fits whatever the frame.
     const QSize outer = frameGeometry().size();
     const QSize available = output->availableGeometry().size();
     if (outer.width() < available.width() && outer.height() < available.height())
