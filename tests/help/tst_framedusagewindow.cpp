@@ -327,8 +327,9 @@ void TestFramedUsageWindow::iconifyIsUndone()
     QTest::qWait(500);
     QVERIFY2(viewable(main) && viewable(box), qPrintable(describe()));
 
-    // Still modal: the window manager's close of the main window does nothing.
-    QVERIFY(FramedDisplay::closeWindow(main));
+    // Still modal, as the window manager has it from Qt.
+    QVERIFY2(FramedDisplay::windowStates(box).contains(u"_NET_WM_STATE_MODAL"_s),
+             qPrintable(describe()));
     // The box has the keyboard again: Esc closes it, and only it.
     const bool active = QTest::qWaitFor(
             [&] {
