@@ -161,12 +161,15 @@ void TestFramedMainWindow::followsTheScreen_data()
     const FramedDisplay::Monitor right = two.monitors.at(1);
     QVERIFY(right.primary && !left.primary);
     const QStringList removeBoth { u"--delmonitor"_s, left.name, u"--delmonitor"_s, right.name };
-    const QRect smaller(right.geometry.topLeft(), QSize(1600, 900));
-    QTest::newRow(qPrintable(wm + u", primary monitor made smaller"_s))
-            << two << *windowManager
-            << QList<QStringList> { { u"--delmonitor"_s, right.name },
-                                    FramedDisplay::monitorArguments(
-                                            { right.name, smaller, true }) }
+    // A new mode for the screen's one output, as a monitor's resolution is changed.
+    const QRect smaller(0, 0, 800, 600);
+    QTest::newRow(qPrintable(wm + u", primary monitor at a lower resolution"_s))
+            << one << *windowManager
+            << QList<QStringList> { { u"--newmode"_s, u"800x600"_s, u"40"_s, u"800"_s, u"840"_s,
+                                      u"968"_s, u"1056"_s, u"600"_s, u"601"_s, u"605"_s,
+                                      u"628"_s },
+                                    { u"--addmode"_s, u"screen"_s, u"800x600"_s },
+                                    { u"--output"_s, u"screen"_s, u"--mode"_s, u"800x600"_s } }
             << 0 << smaller;
     QTest::newRow(qPrintable(wm + u", primary monitor removed"_s))
             << two << *windowManager
@@ -174,11 +177,14 @@ void TestFramedMainWindow::followsTheScreen_data()
                                     FramedDisplay::monitorArguments(
                                             { left.name, left.geometry, false, u"screen"_s }) }
             << 0 << left.geometry;
+    // Under a name of its own: a monitor taken away and made again under its old name is one
+    // whose change Qt 6.4 can miss, when it reads the monitors only once both calls are done
+    // (seen with a new size).
     QTest::newRow(qPrintable(wm + u", another monitor made primary"_s))
             << two << *windowManager
             << QList<QStringList> { removeBoth,
                                     FramedDisplay::monitorArguments(
-                                            { left.name, left.geometry, true }),
+                                            { u"C"_s, left.geometry, true }),
                                     FramedDisplay::monitorArguments(
                                             { right.name, right.geometry, false }) }
             << 0 << left.geometry;
