@@ -209,25 +209,13 @@ void TestFramedMainWindow::followsTheScreen()
 
     // The page tells the size it is given, which is the panel's.
     MarovineProcess program;
-    program.server().addPage(u"/size"_s, QByteArrayLiteral("ok"), QByteArrayLiteral("text/plain"));
     const QString failed = program.startOnPage(
-            "<!doctype html><title>space</title><p>space</p><script>"
-            "function report() { fetch('/size?' + innerWidth + 'x' + innerHeight); }"
-            "addEventListener('resize', report);"
-            "addEventListener('load', function () { report(); fetch('/loaded'); });"
-            "</script>");
+            "<!doctype html><title>space</title><p>space</p>" + MarovineProcess::sizeReportScript()
+            + "<script>addEventListener('load', function () { fetch('/loaded'); });</script>");
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const QString window = program.waitForMainWindow();
     QVERIFY2(!window.isEmpty(),
              qPrintable(u"the main window did not appear: "_s + program.describe()));
-    const auto panelSize = [&] {
-        const QStringList requests = program.server().requests();
-        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-            if (it->startsWith(u"/size?"_s))
-                return it->section(u'?', 1);
-        }
-        return QString();
-    };
 
     // Over the area the window manager leaves, in the normal state; where the window manager
     // maximizes it itself, that is the window manager's to keep.
@@ -256,7 +244,7 @@ void TestFramedMainWindow::followsTheScreen()
                 .arg(expected.y())
                 .arg(expected.width())
                 .arg(expected.height())
-                .arg(FramedDisplay::windowStates(window).join(u' '), panelSize());
+                .arg(FramedDisplay::windowStates(window).join(u' '), program.reportedSize());
     };
     QVERIFY2(QTest::qWaitFor([&] { return placed(layout.primary); }, 15000),
              qPrintable(describe()));
@@ -294,8 +282,8 @@ void TestFramedMainWindow::followsTheScreen()
     // The panel has its size from the display, by the rule of the start.
     const QSize panel = primary.size() - QSize(5, 5);
     const QString wanted = u"%1x%2"_s.arg(panel.width()).arg(panel.height());
-    QVERIFY2(QTest::qWaitFor([&] { return panelSize() == wanted; }, 10000),
-             qPrintable(u"panel "_s + panelSize() + u", wanted "_s + wanted));
+    QVERIFY2(QTest::qWaitFor([&] { return program.reportedSize() == wanted; }, 10000),
+             qPrintable(u"panel "_s + program.reportedSize() + u", wanted "_s + wanted));
     if (!primary.intersects(layout.primary)
         && (windowManager == FramedDisplay::WindowManager::Xfwm4
             || windowManager == FramedDisplay::WindowManager::IceWM))

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -24,10 +25,6 @@ const QByteArray spacePage = QByteArrayLiteral(R"(<!doctype html>
 window.space_addItem = function () {
     fetch('/added?' + Array.prototype.join.call(arguments, ','));
 };
-// The size the page is given, which is the browser panel's.
-function report() { fetch('/size?' + innerWidth + 'x' + innerHeight); }
-addEventListener('resize', report);
-report();
 // The page's own dialog, on a key the program leaves to the page.
 addEventListener('keydown', function (event) {
     if (event.key === 'x')
@@ -35,7 +32,7 @@ addEventListener('keydown', function (event) {
 });
 fetch('/loaded');
 </script>
-</body></html>)");
+</body></html>)") + MarovineProcess::sizeReportScript();
 
 // The client side of the Wayland protocol as the program spoke it, from the log libwayland
 // writes to standard error under WAYLAND_DEBUG.
@@ -130,6 +127,7 @@ private Q_SLOTS:
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
     void restoredFitsTheOutput();
+    void followsTheOutput_data();
     void followsTheOutput();
 
 private:
@@ -610,41 +608,54 @@ void TestWayland::restoredFitsTheOutput()
     expectNormalEnd(program);
 }
 
-void TestWayland::followsTheOutput()
+void TestWayland::followsTheOutput_data()
 {
+    QTest::addColumn<WaylandDisplay::Compositor>("compositor");
+    // mutter's second virtual monitor; none for kwin.
+    QTest::addColumn<QSize>("secondOutput");
+    // The output the window is on after the change, in the desktop's own pixels.
+    QTest::addColumn<QSize>("after");
     // Two outputs, the program maximized on the first; then the first goes, as when it is
     // unplugged, and the second is the desktop's alone.
-    const QSize second(1024, 768);
-    QVERIFY(desktopFor(WaylandDisplay::Compositor::Mutter, second));
+    QTest::addRow("mutter: the first of two monitors taken away")
+            << WaylandDisplay::Compositor::Mutter << QSize(1024, 768) << QSize(1024, 768);
+    // The output at scale 2, as a user of a HiDPI screen sets it.
+    QTest::addRow("kwin_wayland: the output scaled to 2")
+            << WaylandDisplay::Compositor::KWin << QSize()
+            << QSize(outputWidth, outputHeight) / 2;
+}
+
+void TestWayland::followsTheOutput()
+{
+    QFETCH(WaylandDisplay::Compositor, compositor);
+    QFETCH(QSize, secondOutput);
+    QFETCH(QSize, after);
+    if (compositor == WaylandDisplay::Compositor::KWin)
+        QVERIFY2(!QStandardPaths::findExecutable(u"kscreen-doctor"_s).isEmpty(),
+                 "needs kscreen-doctor (scripts/install-deps.sh)");
+    QVERIFY(desktopFor(compositor, secondOutput));
     MarovineProcess program;
-    program.server().addPage(u"/size"_s, QByteArrayLiteral("ok"), QByteArrayLiteral("text/plain"));
     ProtocolLog log(program.process());
     auto keep = qScopeGuard([&] { m_protocol = log.text(); });
     const QString main = startOnTheDesktop(program, log);
     QVERIFY2(!main.isEmpty(), "no main window");
-    const auto panelSize = [&] {
-        const QStringList requests = program.server().requests();
-        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
-            if (it->startsWith(u"/size?"_s))
-                return it->section(u'?', 1);
-        }
-        return QString();
-    };
     const auto sizeText = [](const QSize &size) {
         return u"%1x%2"_s.arg(size.width()).arg(size.height());
     };
-    QTRY_COMPARE_WITH_TIMEOUT(panelSize(), sizeText(QSize(outputWidth, outputHeight) - QSize(5, 5)),
+    QTRY_COMPARE_WITH_TIMEOUT(program.reportedSize(), sizeText(QSize(outputWidth, outputHeight) - QSize(5, 5)),
                               10000);
 
-    QVERIFY(m_desktop->keepOnlySecondMonitor());
-    // Maximized over the output that is left, and drawn there; the panel has its size from the
-    // display, by the rule of the start.
-    const QString configured = u"xdg_toplevel@%1\\.configure\\(%2, %3, "_s.arg(main)
-                                       .arg(second.width())
-                                       .arg(second.height());
+    if (compositor == WaylandDisplay::Compositor::KWin)
+        QVERIFY(m_desktop->scaleOutput(2));
+    else
+        QVERIFY(m_desktop->keepOnlySecondMonitor());
+    // Maximized over the output as it is now; the panel has its size from the display, by the
+    // rule of the start.
+    const QString configured
+            = u"xdg_toplevel@%1\\.configure\\(%2, "_s.arg(main).arg(after.width());
     QVERIFY2(QTest::qWaitFor([&] { return log.count(configured) > 0; }, 10000),
-             "the main window was not maximized over the output that is left");
-    QTRY_COMPARE_WITH_TIMEOUT(panelSize(), sizeText(second - QSize(5, 5)), 10000);
+             "the main window was not maximized over the output as it is now");
+    QTRY_COMPARE_WITH_TIMEOUT(program.reportedSize(), sizeText(after - QSize(5, 5)), 10000);
     QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
 }

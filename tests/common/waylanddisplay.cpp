@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -594,6 +597,35 @@ bool WaylandDisplay::keepOnlySecondMonitor()
     apply << state.arguments().at(0).toUInt() << 1u
           << QVariant::fromValue(QList<LogicalMonitor> { alone }) << QVariantMap();
     return m_connection->call(apply).type() == QDBusMessage::ReplyMessage;
+}
+
+bool WaylandDisplay::scaleOutput(double scale)
+{
+    if (m_compositor != Compositor::KWin)
+        return false;
+    QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
+    env.remove(u"WAYLAND_DEBUG"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    const auto doctor = [&env](const QStringList &args, QByteArray *output) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(u"kscreen-doctor"_s, args);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = process.readAllStandardOutput();
+        return true;
+    };
+    QByteArray configuration;
+    if (!doctor({ u"-j"_s }, &configuration))
+        return false;
+    const QJsonArray outputs
+            = QJsonDocument::fromJson(configuration).object().value(u"outputs"_s).toArray();
+    if (outputs.isEmpty())
+        return false;
+    const QString output = outputs.first().toObject().value(u"name"_s).toString();
+    return !output.isEmpty() && doctor({ u"output.%1.scale.%2"_s.arg(output).arg(scale) }, nullptr);
 }
 
 bool WaylandDisplay::remoteDesktop(const QString &method, const QVariantList &args)

@@ -45,6 +45,8 @@ public:
     // mutter only: the desktop keeps the second monitor alone, as when the first is unplugged,
     // and it becomes primary (org.gnome.Mutter.DisplayConfig, as GNOME's settings apply it).
     bool keepOnlySecondMonitor();
+    // kwin only: the output at that scale, as Plasma's display settings set it (kscreen-doctor).
+    bool scaleOutput(double scale);
     Compositor compositor() const { return m_compositor; }
     QString log() const;
 
