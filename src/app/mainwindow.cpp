@@ -291,6 +291,7 @@ void MainWindow::placeOverDisplay()
     m_placement.restart();
     m_placed = true;
     m_framePolls = 0;
+    m_placedFor = FramePlacement::area(desktop());
 }
 
 void MainWindow::scheduleDestroy()
@@ -366,6 +367,11 @@ void MainWindow::followTheScreen()
     // output itself.
     if (!m_placed || onWayland())
         return;
+    // Only for a change of the area itself: Windows' windows cover the taskbar too, and a
+    // maximized window is not restored for a change that leaves its place as it was.
+    const QRect area = FramePlacement::area(desktop());
+    if (area == m_placedFor)
+        return;
     // As at the first show, out of the maximized state too: not every window manager moves a
     // window it maximized over a monitor that has changed or gone (xfwm4 does not), and one
     // that maximizes a window of the work area's size does so again. A minimized window stays
@@ -373,6 +379,7 @@ void MainWindow::followTheScreen()
     if (isMinimized()) {
         m_placement.restart();
         m_framePolls = 0;
+        m_placedFor = area;
         return;
     }
     placeOverDisplay();

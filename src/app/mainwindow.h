@@ -95,6 +95,8 @@ private:
     bool m_placementScheduled = false;
     QPointer<QScreen> m_primaryScreen;
     bool m_followScheduled = false;
+    // The area the frame was last placed over, as the desktop offered it then.
+    QRect m_placedFor;
     // Looks for the frame while the window manager has not yet announced it.
     int m_framePolls = 0;
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride
