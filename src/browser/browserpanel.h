@@ -56,11 +56,13 @@ public:
     void requestClose();
     // The address of the page shown, as the engine last reported it.
     QUrl address() const { return m_address; }
+    // Where the document shown comes from, when its address does not say.
+    QUrl origin() const { return m_origin; }
     // What the bubble says; empty when it is hidden.
     QString bubbleText() const;
 
 Q_SIGNALS:
-    void addressChanged(const QUrl &address);
+    void addressChanged(const QUrl &address, const QUrl &origin);
     void closeAgreed();
     void closeRefused();
 
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
     QUrl m_address;
+    QUrl m_origin;
     QUrl m_hovered;
     QUrl m_loading;
     bool m_busy = false;
