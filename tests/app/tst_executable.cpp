@@ -57,6 +57,8 @@ private Q_SLOTS:
     void escapeEndsALoopingPageWithZero_data();
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
+    void engineReportOnlyWhenAsked_data();
+    void engineReportOnlyWhenAsked();
     void drawsThePageWithTheCompositionChosen_data();
     void drawsThePageWithTheCompositionChosen();
     void missingEngineEndsWithMinusOne();
@@ -138,6 +140,53 @@ void TestExecutable::takesNoOptions()
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+void TestExecutable::engineReportOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no rules") << QString() << QByteArray() << false;
+    QTest::newRow("rules for something else")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.qpa.xcb.info=true") << false;
+    QTest::newRow("the user's rules ask for it")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.webenginecontext.info=true") << true;
+    QTest::newRow("a pattern of the user's asks for it")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.webengine*=true") << true;
+    QTest::newRow("the user's rules file asks for it")
+            << u"QT_LOGGING_CONF"_s << QByteArray("[Rules]\nqt.webenginecontext.info=true\n")
+            << true;
+}
+
+void TestExecutable::engineReportOnlyWhenAsked()
+{
+    QFETCH(QString, variable);
+    QFETCH(QByteArray, rules);
+    QFETCH(bool, reported);
+    MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_LOGGING_RULES"_s);
+    env.remove(u"QT_LOGGING_CONF"_s);
+    QTemporaryDir dir;
+    if (variable == u"QT_LOGGING_CONF"_s) {
+        QFile file(dir.filePath(u"qtlogging.ini"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rules);
+        env.insert(variable, file.fileName());
+    } else if (!variable.isEmpty()) {
+        env.insert(variable, QString::fromLatin1(rules));
+    }
+    program.process().setProcessEnvironment(env);
+    program.captureErrorOutput();
+    // The engine reports as it starts, before the page loads.
+    startAndWaitForPage(program);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(program.errorOutput().contains("qt.webenginecontext:") == reported,
+             program.errorOutput().left(2000).constData());
 }
 
 namespace {

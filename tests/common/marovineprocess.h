@@ -45,7 +45,10 @@ public:
     // The test build of the program (a copy may be started instead: process().setProgram()).
     static QString binary();
 
-    // Keeps the program's standard error instead of passing it on; call before start().
+    // Keeps the program's standard error, standard output merged in, for the test to read
+    // instead of passing it on; call before start(). Otherwise both are passed on, and anything
+    // the program wrote there fails the test once the program is gone: the program has nothing
+    // to say on a normal run. A test that sets process()'s channels itself reads them itself.
     void captureErrorOutput();
     QByteArray errorOutput() const { return m_errorOutput; }
 
@@ -104,11 +107,15 @@ public:
     QProcessEnvironment defaultBrowserEnvironment() const;
 
 private:
+    void readErrorOutput();
+
     QTemporaryDir m_dir;
     LocalServer m_server;
     QProcess m_process;
     QString m_window;
     QByteArray m_errorOutput;
+    bool m_capturing = false;
+    bool m_checkingOutput = false;
 };
 
 #endif // MAROVINEPROCESS_H
