@@ -57,13 +57,15 @@ MarovineProcess::~MarovineProcess()
     }
     if (m_checkingOutput) {
         readErrorOutput();
-        QByteArray unexpected = m_errorOutput;
+        QString unexpected = QString::fromLocal8Bit(m_errorOutput);
         // As root the program runs the engine without its sandbox, and the engine says so.
         if (::geteuid() == 0)
-            unexpected.replace("Sandboxing disabled by user.\n", "");
+            unexpected.remove(u"Sandboxing disabled by user.\n"_s);
+        for (const QRegularExpression &passage : std::as_const(m_allowedOutput))
+            unexpected.remove(passage);
         if (!unexpected.isEmpty() && QTest::currentTestFunction()) {
-            const QByteArray message =
-                    "the program wrote to standard output or error:\n" + unexpected.left(4000);
+            const QByteArray message = "the program wrote to standard output or error:\n"
+                    + unexpected.left(4000).toLocal8Bit();
             QTest::qFail(message.constData(), __FILE__, __LINE__);
         }
     }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -50,6 +51,9 @@ public:
     // the program wrote there fails the test once the program is gone: the program has nothing
     // to say on a normal run. A test that sets process()'s channels itself reads them itself.
     void captureErrorOutput();
+    // What the program may write there all the same: Qt's or the engine's words on the test's
+    // own set-up (a locale the test chose, say), never the program's. Call before start().
+    void allowOutput(const QRegularExpression &passage) { m_allowedOutput.append(passage); }
     QByteArray errorOutput() const { return m_errorOutput; }
 
     bool start();
@@ -114,6 +118,7 @@ private:
     QProcess m_process;
     QString m_window;
     QByteArray m_errorOutput;
+    QList<QRegularExpression> m_allowedOutput;
     bool m_capturing = false;
     bool m_checkingOutput = false;
 };
