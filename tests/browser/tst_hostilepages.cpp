@@ -1030,7 +1030,9 @@ void TestHostilePages::downloadsOnlyFromAnAction()
     QVERIFY(downloadsSettled(10));
     QCOMPARE(responder.seen(), dialogs);
     QTRY_VERIFY(openPageDialogs().isEmpty());
-    QCOMPARE(engineTemporaryFiles(), QStringList());
+    // The engine may have begun receiving a download into a temporary file, which it removes
+    // on its own time once the download is cancelled.
+    QTRY_COMPARE_WITH_TIMEOUT(engineTemporaryFiles(), QStringList(), loadTimeout);
     QCOMPARE(MarovineProcess::writtenUnder(m_home.path()), QStringList());
 }
 
