@@ -12,14 +12,20 @@ set -eu
 run_packages="cmake g++ make pkg-config qt6-base-dev qt6-declarative-dev qt6-webengine-dev libxcb1-dev
 fonts-noto-cjk qt6-wayland qt6-translations-l10n xdg-utils"
 
-# Testing: displays, window managers and compositors, the accessibility bus, the Windows cross
-# compiler, the packaging and licence checks. marco gives up at start without the mouse settings'
-# schema, which mate-settings-daemon-common holds.
+# Testing: displays, window managers and compositors, the accessibility bus and Orca with its
+# speech, the Windows cross compiler, the packaging and licence checks. marco gives up at start
+# without the mouse settings' schema, which mate-settings-daemon-common holds.
 test_packages="g++-mingw-w64-x86-64 locales xvfb xauth dbus-daemon desktop-file-utils appstream dpkg-dev
 file openssl xdotool x11-utils x11-xserver-utils openbox weston python3 reuse fakeroot lintian
 mutter gnome-shell kwin-x11 kwin-style-breeze xfwm4 icewm marco mate-settings-daemon-common metacity wmctrl
 kwin-wayland plasma-wayland-protocols libwayland-dev libwayland-bin
-dbus-bin dbus-x11 at-spi2-core python3-pyatspi"
+dbus-bin dbus-x11 at-spi2-core python3-pyatspi orca speech-dispatcher"
+# kscreen-doctor changes kwin's outputs as Plasma's display settings do; on Debian 12 it is a
+# Qt 5 program, which needs Qt 5's Wayland plugin.
+case $(. /etc/os-release && echo "${VERSION_CODENAME:-}") in
+bookworm) test_packages="$test_packages libkf5screen-bin qtwayland5" ;;
+*) test_packages="$test_packages libkscreen-bin" ;;
+esac
 
 list=${1:-test}
 case $list in
