@@ -78,6 +78,14 @@ void BrowserPanel::run(BrowserEngine::Command command)
         m_engine->run(command);
 }
 
+void BrowserPanel::focusPage()
+{
+    if (m_engine)
+        m_engine->focusView();
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 void BrowserPanel::onLoadProgress(const QUrl &address, int percent)
 {
     m_loading = percent < 100 ? address : QUrl();

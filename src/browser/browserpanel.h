@@ -50,6 +50,10 @@ public:
     void setWidth(int width);
     void setHeight(int height);
 
+    // The keyboard to the page, to the element of it that had it (or the view, with no page).
+    // In a window that is not active, once the window is.
+    void focusPage();
+
     // A browser key's command for the page shown.
     void run(BrowserEngine::Command command);
     // The address of the page shown, as the engine last reported it.
