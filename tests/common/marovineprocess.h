@@ -48,6 +48,10 @@ public:
     // Keeps the program's standard error instead of passing it on; call before start().
     void captureErrorOutput();
     QByteArray errorOutput() const { return m_errorOutput; }
+    // The lines of it that no test expects: all but the engine's report of how it started (Qt
+    // WebEngine's qt.webenginecontext block, and Chromium's note that its sandbox is off, as root
+    // has it) and those that expected matches (none when it is empty).
+    QStringList unexpectedErrorOutput(const QString &expected = QString()) const;
 
     bool start();
     // Serves page as the first page, starts the program and waits until the page has fetched
@@ -81,6 +85,10 @@ public:
     // From the focused main window, through the keyboard: Alt, Left (round to the last title),
     // Down opens 关于软件; returns once its drop-down is on the screen, on its first entry.
     bool openAboutMenuByKeyboard();
+
+    // The program's engine processes of one kind (their --type: "zygote", "renderer", ...),
+    // found among its descendants.
+    QList<qint64> engineProcesses(const QString &type) const;
 
     // For a failure message: whether the program runs, and its visible windows with their titles.
     QString describe() const;
