@@ -511,7 +511,8 @@ void TestMainWindow::overflowMenuBacksOutLikeATitle()
 
     // As after a title's menu: the bar is under the keyboard, the next Esc gives the keyboard
     // back to the page, and only the one after closes the window.
-    QTRY_VERIFY(bar->hasFocus() && bar->activeAction());
+    QTRY_VERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QTRY_VERIFY(m_log->view->hasFocus());
     QVERIFY(window);
