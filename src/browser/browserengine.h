@@ -60,4 +60,11 @@ using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
 // includes a Qt WebEngine header.
 std::unique_ptr<BrowserEngine> createWebEngine();
 
+// Before QApplication: whether this process has the address space the engine needs to start.
+// Under a lower limit (ulimit -v) the engine dies as it starts, without a word; the program then
+// makes none, and says so as it does when the engine cannot be made. Qt WebEngine's OpenGL
+// context, made with the application, then comes from a renderer that fits the limit: the usual
+// one dies of it.
+bool engineHasRoomToStart();
+
 #endif // BROWSERENGINE_H

@@ -4,6 +4,7 @@
 #include "webengineadapter.h"
 
 #include "addressline.h"
+#include "common/environment.h"
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
@@ -35,6 +36,10 @@
 #include <utility>
 
 #include <array>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -189,6 +194,27 @@ QRect availableAreaFor(const QWidget *widget)
 }
 
 } // namespace
+
+bool engineHasRoomToStart()
+{
+#ifdef Q_OS_UNIX
+    // Measured with Qt WebEngine 6.4.2 (Chromium 90) and 6.8.2 (Chromium 118) on x86-64: under
+    // a limit below about 3.9 GB the browser process dies in the engine's start-up (a failed
+    // CHECK), below about 2.5 GB in Mesa's software OpenGL as QApplication is made. Its
+    // renderers need much more; where they cannot start the panel says so (BrowserPanel).
+    constexpr rlim_t leastAddressSpace = rlim_t(4) << 30;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < leastAddressSpace) {
+        // Mesa's simplest software renderer, which needs no code generator: it draws the error
+        // box within the limit, on X11 and Wayland alike.
+        setForTheProgram("LIBGL_ALWAYS_SOFTWARE", "1");
+        setForTheProgram("GALLIUM_DRIVER", "softpipe");
+        return false;
+    }
+#endif
+    return true;
+}
 
 std::unique_ptr<BrowserEngine> createWebEngine()
 {
