@@ -198,11 +198,12 @@ QRect availableAreaFor(const QWidget *widget)
 bool engineHasRoomToStart()
 {
 #ifdef Q_OS_UNIX
-    // Measured with Qt WebEngine 6.4.2 (Chromium 90) and 6.8.2 (Chromium 118) on x86-64: under
-    // a limit below about 3.9 GB the browser process dies in the engine's start-up (a failed
-    // CHECK), below about 2.5 GB in Mesa's software OpenGL as QApplication is made. Its
-    // renderers need much more; where they cannot start the panel says so (BrowserPanel).
-    constexpr rlim_t leastAddressSpace = rlim_t(4) << 30;
+    // Measured on x86-64 with Qt WebEngine 6.4.2 (Chromium 90), whose browser process dies
+    // under a limit below about 3.9 GB, and 6.8.2 (Chromium 118), below about 4.4 GB, each in
+    // the engine's start-up (a failed CHECK); below about 2.5 GB Mesa's usual software OpenGL
+    // dies as QApplication is made. Its renderers need more; where they cannot start the panel
+    // says so.
+    constexpr rlim_t leastAddressSpace = rlim_t(9) << 29; // 4.5 GiB
     rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && limit.rlim_cur < leastAddressSpace) {
