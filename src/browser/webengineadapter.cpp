@@ -328,6 +328,7 @@ void WebEngineAdapter::reportFrom(EnginePage *page)
                              emit loadProgress(std::exchange(m_loading, QUrl()), 100);
                          }
                      });
+    QObject::connect(page, &EnginePage::drawableChanged, this, &BrowserEngine::drawableChanged);
     QObject::connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
         if (!m_loading.isEmpty() && percent < 100)
             emit loadProgress(m_loading, percent);
@@ -554,6 +555,12 @@ void WebEngineAdapter::run(Command command)
         page->setBaseZoom(m_zoomFactor);
         break;
     }
+}
+
+void WebEngineAdapter::reloadLostPage()
+{
+    if (m_view)
+        static_cast<EnginePage *>(m_view->page())->reloadLostPage();
 }
 
 void WebEngineAdapter::release()

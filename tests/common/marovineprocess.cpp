@@ -267,7 +267,7 @@ bool MarovineProcess::openAboutMenuByKeyboard()
     return pressKeys({ u"alt"_s, u"Left"_s }) && !pressKeyForNewWindow(u"Down"_s).isEmpty();
 }
 
-QList<qint64> MarovineProcess::engineProcesses(const QString &type) const
+QList<qint64> MarovineProcess::engineProcessesOf(qint64 root, const QString &type)
 {
     // Linux only, as the rest of this fixture: /proc/<pid>/stat names the parent, cmdline the
     // arguments (NUL-separated, or blank-separated where the engine has rewritten its title).
@@ -286,7 +286,6 @@ QList<qint64> MarovineProcess::engineProcesses(const QString &type) const
         if (number && end > 0)
             parents.insert(pid, stat.mid(end + 2).split(' ').value(1).toLongLong());
     }
-    const qint64 root = m_process.processId();
     const auto descends = [&](qint64 pid) {
         for (int depth = 0; pid > 1 && depth < 64; ++depth) {
             pid = parents.value(pid);

@@ -87,8 +87,12 @@ public:
     bool openAboutMenuByKeyboard();
 
     // The program's engine processes of one kind (their --type: "zygote", "renderer", ...),
-    // found among its descendants.
-    QList<qint64> engineProcesses(const QString &type) const;
+    // found among its descendants; the same for any process, the test's own among them.
+    QList<qint64> engineProcesses(const QString &type) const
+    {
+        return engineProcessesOf(m_process.processId(), type);
+    }
+    static QList<qint64> engineProcessesOf(qint64 root, const QString &type);
 
     // For a failure message: whether the program runs, and its visible windows with their titles.
     QString describe() const;
