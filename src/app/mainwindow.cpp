@@ -437,12 +437,13 @@ void MainWindow::scheduleKeyboardCheck()
 void MainWindow::takeKeyboardFromIdleMenuBar()
 {
     m_keyboardCheckScheduled = false;
-    // The bar gives the keyboard back only to a widget that still exists, and only in the active
-    // window: the page's own widget goes with its renderer (killed, or never started), and with
-    // no window manager, or one that has died, the window is never active. The bar then keeps
-    // the keyboard with no title current, where the page's keys are lost and Esc was the bar's.
-    // (The window's focus widget is kept while the window is inactive, and counts once it is
-    // active again.)
+    // The bar (QMenuBar, Qt 6.4 to 6.8) notes the application's focus widget when it takes the
+    // keyboard, and gives the keyboard back only to that widget, only if it still exists, and
+    // only in the active window. The page's own widget goes with its renderer (killed, or never
+    // started); with no window manager, or one that has died, the window is not active, and
+    // there is no application focus widget to note. The bar then keeps the keyboard with no
+    // title current, where the page's keys are lost and Esc was the bar's. (The window's focus
+    // widget is kept while the window is inactive, and counts once it is active again.)
     if (focusWidget() != menuBar() || menuBar()->activeAction()
         || QApplication::activePopupWidget())
         return;

@@ -61,9 +61,8 @@ private:
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
-    // The menu bar gives the keyboard back to the widget that had it before, if that widget is
-    // still there and the window was active; otherwise it keeps it. Looked at once a menu has
-    // closed or a key has gone to the bar.
+    // A menu bar left with the keyboard and no title current gives it to the page. Looked at once
+    // a menu has closed or a key has gone to the bar.
     void scheduleKeyboardCheck();
     void takeKeyboardFromIdleMenuBar();
     // Whether the menu bar steps through its titles under the keyboard.
