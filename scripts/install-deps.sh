@@ -11,7 +11,8 @@ locales xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-
 x11-xserver-utils openbox weston qt6-wayland python3 reuse fakeroot
 mutter gnome-shell kwin-x11 kwin-style-breeze xfwm4 icewm marco mate-settings-daemon-common metacity wmctrl
 kwin-wayland plasma-wayland-protocols libwayland-dev libwayland-bin
-dbus-bin dbus-x11 at-spi2-core python3-pyatspi qt6-translations-l10n"
+dbus-bin dbus-x11 at-spi2-core python3-pyatspi qt6-translations-l10n
+orca speech-dispatcher"
 
 missing=""
 for package in $packages; do

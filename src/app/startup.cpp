@@ -4,6 +4,7 @@
 #include "startup.h"
 
 #include "browser/enginecomposition.h"
+#include "common/accessibilityupdates.h"
 #include "common/config.h"
 #include "common/environment.h"
 #include "common/modal.h"
@@ -58,6 +59,8 @@ void prepareEngineStart()
     if (runsAsRoot())
         setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
     startNoSessionBus();
+    keepProgramResourcesFromPages();
+    chooseEngineStorage();
     // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
     // with it in, a screen reader reaches the page's fields. The engine builds the tree only
     // once an assistive technology has switched Qt's accessibility on.
@@ -70,6 +73,11 @@ void prepareEngineStart()
 void prepareEngineView()
 {
     chooseEngineComposition();
+}
+
+void prepareAccessibility()
+{
+    mendAccessibilityUpdates();
 }
 
 void ignoreEngineEnvironment()

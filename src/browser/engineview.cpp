@@ -54,6 +54,12 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
     // dialog of the page's.
     if (!widget->isWindow() && !qobject_cast<QLineEdit *>(watched))
         noteInput(event);
+    if (event->type() == QEvent::KeyPress && watched == focusProxy()) {
+        if (m_tabsPassedOn > 0)
+            --m_tabsPassedOn;
+        else
+            m_wentRound = false;
+    }
     if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
         // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells
         // assistive technology that the engine's own widget has the focus, a nameless filler,
@@ -82,14 +88,25 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
 
 bool EngineView::focusNextPrevChild(bool next)
 {
-    // The page hands the keyboard on when Tab leaves its last element (Shift+Tab its first).
-    // There is nothing round the page to step to, so the page starts again at its other end, as
-    // the engine does for a view that Tab enters, rather than resting on nothing.
+    // The page hands the keyboard on when Tab leaves its last element (Shift+Tab its first),
+    // with no element focused. There is nothing round the page to step to, so the page starts
+    // again at its other end, as the next Tab would take it there. The key goes to the page
+    // itself: giving the engine's widget the focus anew instead makes the engine focus the first
+    // element while telling assistive technology that its document has the focus, and the next
+    // Tab then goes on to the second element, the first never heard.
     QWidget *inner = focusProxy();
     if (!inner || !inner->hasFocus())
         return QWebEngineView::focusNextPrevChild(next);
-    inner->clearFocus();
-    inner->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_wentRound)
+        return true;
+    m_wentRound = true;
+    const Qt::KeyboardModifiers modifiers = next ? Qt::NoModifier : Qt::ShiftModifier;
+    const int key = next ? Qt::Key_Tab : Qt::Key_Backtab;
+    ++m_tabsPassedOn;
+    QCoreApplication::postEvent(inner, new QKeyEvent(QEvent::KeyPress, key, modifiers,
+                                                     QStringLiteral("\t")));
+    QCoreApplication::postEvent(inner, new QKeyEvent(QEvent::KeyRelease, key, modifiers,
+                                                     QStringLiteral("\t")));
     return true;
 }
 

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void usageWindowReadsAsWritten();
     void focusComesBackToThePage_data();
     void focusComesBackToThePage();
+    void signInPasswordStaysHidden();
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
@@ -298,6 +299,92 @@ void TestAccessibility::focusComesBackToThePage()
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::signInPasswordStaysHidden()
+{
+    // The program's own sign-in dialog, before the first page: the page asks for it itself.
+    FramedDisplay framed;
+    if (!framed.startForChildren())
+        return;
+    AccessibilityBus bus;
+    QVERIFY2(bus.isUp(), "no accessibility bus");
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    program.server().addPage(program.spaceHomeUrl().path(), loginPage);
+    program.server().addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    program.server().requireCredentials(program.spaceHomeUrl().path(),
+                                        QByteArrayLiteral("user:Zqw9"));
+    program.process().setProcessEnvironment(bus.environment());
+    QVERIFY(program.start());
+    QVERIFY2(!program.waitForWindow(u"^需要登录$"_s).isEmpty(), qPrintable(program.describe()));
+    QVERIFY(bus.followText(u"Marovine"_s));
+
+    // The user name, then a password typed, erased, selected whole and typed over, as a user
+    // corrects one: "Zq9x", two erased, "Zqw9" over the rest.
+    QVERIFY(program.pressKeys({ u"u"_s, u"s"_s, u"e"_s, u"r"_s, u"Tab"_s }));
+    QVERIFY(program.pressKeys({ u"Z"_s, u"q"_s, u"9"_s, u"x"_s, u"BackSpace"_s, u"BackSpace"_s,
+                                u"ctrl+a"_s, u"Z"_s, u"q"_s, u"w"_s, u"9"_s }));
+    const auto fromPassword = [&](bool password) {
+        QList<QJsonObject> found;
+        const QList<QJsonObject> events = bus.textEvents();
+        for (const QJsonObject &event : events) {
+            if (event.value(u"role"_s).toString().contains(u"password"_s) == password)
+                found.append(event);
+        }
+        return found;
+    };
+    const auto inserts = [](const QList<QJsonObject> &events) {
+        return std::count_if(events.cbegin(), events.cend(), [](const QJsonObject &event) {
+            return event.value(u"event"_s).toString() == u"object:text-changed:insert"_s;
+        });
+    };
+    const auto dump = [](const QList<QJsonObject> &events) {
+        QByteArray out;
+        for (const QJsonObject &event : events)
+            out += QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+        return out.isEmpty() ? QByteArrayLiteral("no text events") : out;
+    };
+    // Eight characters typed into the password field: the last one's event closes the typing.
+    QVERIFY2(QTest::qWaitFor([&] { return inserts(fromPassword(true)) >= 8; }, 20000),
+             dump(fromPassword(true)).constData());
+    const QList<QJsonObject> typed = fromPassword(true);
+    bool deleted = false;
+    for (const QJsonObject &event : typed) {
+        const QByteArray described = QJsonDocument(event).toJson(QJsonDocument::Compact);
+        const QString kind = event.value(u"event"_s).toString();
+        for (const QString &told : { event.value(u"data"_s).toString(),
+                                     event.value(u"text"_s).toString(),
+                                     event.value(u"selected"_s).toString() }) {
+            for (const QChar c : u"Zq9xw"_s)
+                QVERIFY2(!told.contains(c), described.constData());
+        }
+        if (kind.startsWith(u"object:text-changed"_s)) {
+            // A "•" for each character typed or erased.
+            const QString data = event.value(u"data"_s).toString();
+            QVERIFY2(!data.isEmpty() && data.count(QChar(0x2022)) == data.size(),
+                     described.constData());
+            deleted = deleted || kind == u"object:text-changed:delete"_s;
+        }
+    }
+    QVERIFY2(deleted, dump(typed).constData());
+    // The user name is heard as it is: the listener hears plain text where there is some.
+    const QList<QJsonObject> user = fromPassword(false);
+    QVERIFY2(std::any_of(user.cbegin(), user.cend(),
+                         [](const QJsonObject &event) {
+                             return event.value(u"text"_s).toString() == u"user"_s;
+                         }),
+             dump(user).constData());
+
+    // What was typed is what the site gets: the page loads with it.
+    QVERIFY(program.pressKeys({ u"Return"_s }));
+    QVERIFY2(QTest::qWaitFor([&] { return program.server().requests().contains(u"/loaded"_s); },
+                             30000),
+             qPrintable(program.describe()));
+    QVERIFY(!program.waitForMainWindow().isEmpty());
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
 }
 
 MAROVINE_TEST_MAIN(TestAccessibility)
