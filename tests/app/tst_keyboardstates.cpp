@@ -6,6 +6,7 @@
 #include "processkill.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 // The real program after a menu choice by keys, in the states a desktop leaves it in: its page's
@@ -98,6 +99,17 @@ void TestKeyboardStates::escapeClosesAfterAMenuChoice()
 
     if (state == u"window manager back") {
         QVERIFY(framed.restartWindowManager());
+        // It takes the window over again, into a frame of its own: until then the window is the
+        // root window's child, and unmapped for a moment while the frame is made, which takes
+        // the keyboard from it.
+        const auto reframed = [&window] {
+            const QString info = FramedDisplay::output(u"xwininfo"_s, { u"-children"_s, u"-id"_s,
+                                                                       window });
+            const QRegularExpression parent(uR"(Parent window id: \S+ (.*))"_s);
+            const QRegularExpressionMatch match = parent.match(info);
+            return match.hasMatch() && !match.captured(1).contains(u"the root window"_s);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reframed(), 20000);
         // Back to the window as the user goes back to it, without a click in the page.
         QVERIFY(MarovineProcess::xdotool({ u"windowactivate"_s, u"--sync"_s, window }));
     }
