@@ -61,13 +61,15 @@ public:
     void run(BrowserEngine::Command command);
     // The address of the page shown, as the engine last reported it.
     QUrl address() const { return m_address; }
+    // Where the document shown comes from, when its address does not say.
+    QUrl origin() const { return m_origin; }
     // What the bubble says; empty when it is hidden.
     QString bubbleText() const;
     // The message shown while no page can be drawn; hidden otherwise.
     NoPageNotice *noPageNotice() const { return m_notice; }
 
 Q_SIGNALS:
-    void addressChanged(const QUrl &address);
+    void addressChanged(const QUrl &address, const QUrl &origin);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
     QUrl m_address;
+    QUrl m_origin;
     QUrl m_hovered;
     QUrl m_loading;
     bool m_busy = false;

@@ -97,6 +97,13 @@ bool EngineView::focusNextPrevChild(bool next)
     QWidget *inner = focusProxy();
     if (!inner || !inner->hasFocus())
         return QWebEngineView::focusNextPrevChild(next);
+    // In a window of its own the page's address line stands before the page, as a browser's
+    // address bar does.
+    if (auto *line = findChild<QLineEdit *>(QStringLiteral("addressLine"), Qt::FindDirectChildrenOnly);
+        line && line->isVisible()) {
+        line->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     if (m_wentRound)
         return true;
     m_wentRound = true;
@@ -158,6 +165,18 @@ void EngineView::announceFocusedElement()
 #endif
 }
 
+bool EngineView::typingInAField() const
+{
+    // The engine turns its input method on for the page's focused text field, and asks for the
+    // text of a password field to be hidden (it may leave the input method off there).
+    const QWidget *inner = focusProxy();
+    if (!inner)
+        return false;
+    return inner->inputMethodQuery(Qt::ImEnabled).toBool()
+            || (Qt::InputMethodHints(inner->inputMethodQuery(Qt::ImHints).toInt())
+                & Qt::ImhHiddenText);
+}
+
 void EngineView::noteInput(const QEvent *event)
 {
     UserActionClock::Kind kind;
@@ -169,7 +188,9 @@ void EngineView::noteInput(const QEvent *event)
         const int key = static_cast<const QKeyEvent *>(event)->key();
         const bool activating = key == Qt::Key_Return || key == Qt::Key_Enter
                 || key == Qt::Key_Space;
-        kind = activating ? UserActionClock::ActivatingKey : UserActionClock::OtherKey;
+        kind = !activating        ? UserActionClock::OtherKey
+                : typingInAField() ? UserActionClock::TypedActivatingKey
+                                   : UserActionClock::ActivatingKey;
     } else {
         // Asking for the page before it is set would make one.
         return;

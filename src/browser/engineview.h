@@ -38,6 +38,8 @@ protected:
 
 private:
     void noteInput(const QEvent *event);
+    // Whether the keyboard is in a text field of the page.
+    bool typingInAField() const;
     void scheduleAnnouncement();
     void announceOnceActive(QWindow *focusWindow);
     void announceFocusedElement();

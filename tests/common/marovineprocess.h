@@ -94,6 +94,11 @@ public:
     }
     static QList<qint64> engineProcessesOf(qint64 root, const QString &type);
 
+    // A script for a test's page: the page tells the size it is given, which is the browser
+    // panel's, each time it changes. reportedSize() is the last it told, "WxH", or empty.
+    static QByteArray sizeReportScript();
+    QString reportedSize() const;
+
     // For a failure message: whether the program runs, and its visible windows with their titles.
     QString describe() const;
 
