@@ -20,6 +20,7 @@ QT_BEGIN_NAMESPACE
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
+class QMenu;
 class QScreen;
 QT_END_NAMESPACE
 
@@ -72,6 +73,14 @@ private:
     void onPageLetsGo();
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
+    // A menu bar left with the keyboard and no title current gives it to the page. Looked at once
+    // a menu has closed or a key has gone to the bar.
+    void scheduleKeyboardCheck();
+    void takeKeyboardFromIdleMenuBar();
+    // Whether the menu bar steps through its titles under the keyboard.
+    bool menuBarUnderKeyboard() const;
+    // The menu of the bar's "»", where the titles that do not fit go; none while all fit.
+    QMenu *overflowMenu() const;
     // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
     bool isCopyOfAlt(const QObject *watched, const QKeyEvent *event);
     // The window system's answers come as several events (a move, a resize, a state): the
@@ -116,6 +125,7 @@ private:
     // closes the window.
     bool m_closeRequested = false;
     bool m_pageLetGo = false;
+    bool m_keyboardCheckScheduled = false;
 };
 
 #endif // MAINWINDOW_H

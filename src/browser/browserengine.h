@@ -41,6 +41,8 @@ public:
     virtual void fitView(const QRect &rect) = 0;
     virtual void focusView() = 0;
     virtual void run(Command command) = 0;
+    // Loads again the page the engine could no longer draw (see drawableChanged()).
+    virtual void reloadLostPage() = 0;
     // Ends the engine and every window it opened; safe to call more than once.
     virtual void release() = 0;
     // Asks the page shown whether it may go, as a browser asks before it closes a tab: the page's
@@ -61,6 +63,10 @@ Q_SIGNALS:
     // The answers to requestClose().
     void closeAgreed();
     void closeRefused();
+    // Whether the engine can draw the page: false once the process that draws it has gone and
+    // none has come in its place (it cannot start, or dies as it starts), true once a page has
+    // loaded again.
+    void drawableChanged(bool drawable);
 };
 
 using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
@@ -68,6 +74,13 @@ using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
 // The Qt WebEngine implementation, kept behind this function so that nothing else in the program
 // includes a Qt WebEngine header.
 std::unique_ptr<BrowserEngine> createWebEngine();
+
+// Before QApplication: whether this process has the address space the engine needs to start.
+// Under a lower limit (ulimit -v) the engine dies as it starts, without a word; the program then
+// makes none, and says so as it does when the engine cannot be made. Qt WebEngine's OpenGL
+// context, made with the application, then comes from a renderer that fits the limit: the usual
+// one dies of it.
+bool engineHasRoomToStart();
 
 // Before the engine starts: the program's own resources (qrc:) are local files to the engine,
 // which no web page may load, embed, go to or probe.

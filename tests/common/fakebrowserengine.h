@@ -41,6 +41,7 @@ public:
     void fitView(const QRect &rect) override;
     void focusView() override;
     void run(Command command) override;
+    void reloadLostPage() override;
     void release() override;
     void requestClose() override;
 
