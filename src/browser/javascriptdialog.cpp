@@ -36,7 +36,14 @@ JavaScriptDialog::JavaScriptDialog(Kind kind, const QString &origin, const QStri
     layout->addWidget(m_suppress);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    // The keyboard starts where the answer is, not on the offer to stop the page: Space, which
+    // answered the dialogs before, must not tick it unseen.
+    if (m_input)
+        m_input->setFocus();
+    else
+        ok->setFocus();
     if (kind != Alert)
         buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
