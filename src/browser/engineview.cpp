@@ -3,6 +3,7 @@
 
 #include "engineview.h"
 
+#include "common/keyboardfocus.h"
 #include "common/windowsystem.h"
 #include "enginepage.h"
 
@@ -73,6 +74,7 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
         // not on the screen yet, so it shows so at once. Like the page's other dialogs it takes
         // the keyboard as it comes (without a window manager nothing gives it).
         widget->setWindowModality(Qt::NonModal);
+        drawKeyboardFocus(widget);
         if (QGuiApplication::applicationState() == Qt::ApplicationActive)
             widget->activateWindow();
     } else if (event->type() == QEvent::WindowDeactivate && qobject_cast<QColorDialog *>(widget)

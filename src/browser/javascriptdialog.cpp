@@ -25,6 +25,9 @@ JavaScriptDialog::JavaScriptDialog(Kind kind, const QString &origin, const QStri
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
+    // What a screen reader speaks with the caption as the dialog opens, as for a message box:
+    // the label inside is read only when the user goes looking for it.
+    setAccessibleDescription(message);
     if (kind == Prompt) {
         m_input = new QLineEdit(this);
         m_input->setObjectName(QStringLiteral("input"));

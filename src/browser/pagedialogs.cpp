@@ -3,6 +3,7 @@
 
 #include "pagedialogs.h"
 
+#include "common/keyboardfocus.h"
 #include "common/windowsystem.h"
 #include "registrykeystate.h"
 
@@ -89,6 +90,7 @@ int runPageDialog(QDialog *dialog, QWidget *page)
                 dialogFocus->setFocus();
         }
     }
+    drawKeyboardFocus(dialog);
 
     dialog->setWindowModality(Qt::NonModal);
     runningDialogs().append(guard);

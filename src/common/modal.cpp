@@ -3,6 +3,7 @@
 
 #include "modal.h"
 
+#include "keyboardfocus.h"
 #include "windowsystem.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ private:
 
 int execModal(QDialog &dialog, QWidget *over)
 {
+    drawKeyboardFocus(&dialog);
     if (over && !dialog.parentWidget()
         && (onWayland() || QGuiApplication::platformName() == u"xcb")) {
         dialog.winId();

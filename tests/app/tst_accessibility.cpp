@@ -332,6 +332,8 @@ void TestAccessibility::focusComesBackAfterPageDialogs_data()
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("answer");
+    // What a screen reader speaks with the dialog's caption as it opens (none: not looked at).
+    QTest::addColumn<QString>("description");
     struct Row
     {
         const char *name;
@@ -340,22 +342,26 @@ void TestAccessibility::focusComesBackAfterPageDialogs_data()
         QString open;
         QString caption;
         QString answer;
+        QString description;
     };
     const QList<Row> rows {
-        { "page alert", u"alert"_s, u"提醒"_s, u"Return"_s, u"上的网页显示$"_s, u"Return"_s },
-        { "sign-in", u"signin"_s, u"验证"_s, u"Return"_s, u"^需要登录$"_s, u"Escape"_s },
+        { "page alert", u"alert"_s, u"提醒"_s, u"Return"_s, u"上的网页显示$"_s, u"Return"_s,
+          u"提醒内容"_s },
+        { "sign-in", u"signin"_s, u"验证"_s, u"Return"_s, u"^需要登录$"_s, u"Escape"_s,
+          u"网站 127.0.0.1 要求输入用户名和密码。\n以下是该网站自己写的话，并非 Marovine 所说："
+          "space"_s },
         { "download question", u"download"_s, u"下载"_s, u"Return"_s, u"^保存文件$"_s,
-          u"Escape"_s },
+          u"Escape"_s, {} },
         { "file chooser", u"file"_s, u"附件"_s, u"space"_s, u"^选择要上传的文件$"_s,
-          u"Escape"_s },
+          u"Escape"_s, {} },
         { "colour chooser", u"colour"_s, u"颜色"_s, u"space"_s, u"(?i)colou?r|颜色"_s,
-          u"Escape"_s },
+          u"Escape"_s, {} },
     };
     for (const QString &window : { u"main"_s, u"page"_s }) {
         for (const Row &row : rows)
             QTest::addRow("%s, in the %s window", row.name, qPrintable(window))
                     << window << row.element << row.accessibleName << row.open << row.caption
-                    << row.answer;
+                    << row.answer << row.description;
     }
 }
 
@@ -367,6 +373,7 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
     QFETCH(QString, open);
     QFETCH(QString, caption);
     QFETCH(QString, answer);
+    QFETCH(QString, description);
     FramedDisplay framed;
     if (!framed.startForChildren())
         return;
@@ -415,6 +422,20 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
     QVERIFY(program.pressKeys({ open }));
     const ProgramWindow dialog = program.waitForOtherWindow(caption);
     QVERIFY2(!dialog.id.isEmpty(), qPrintable(program.describe()));
+    if (!description.isEmpty()) {
+        // Its message is what is spoken as it opens, with its caption.
+        QJsonObject node;
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             node = AccessibilityBus::findNode(
+                                     bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                     u"dialog"_s, dialog.name);
+                             return !node.isEmpty();
+                         },
+                         10000),
+                 "the dialog did not reach the accessibility bus");
+        QCOMPARE(node.value(u"description"_s).toString(), description);
+    }
     // The dialog has the keyboard, and a screen reader is told.
     QVERIFY2(QTest::qWaitFor(
                      [&] {

@@ -5,6 +5,9 @@
 // display (xdotool), in the panel's window and in a window the page opened.
 
 #include "browser/browserpanel.h"
+#include "browser/credentialsdialog.h"
+#include "browser/javascriptdialog.h"
+#include "browser/pagedialogs.h"
 #include "localserver.h"
 #include "pagescript.h"
 #include "testmain.h"
@@ -14,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -279,6 +284,8 @@ private Q_SLOTS:
 
     void answeredByRealInput_data();
     void answeredByRealInput();
+    void focusIsDrawn_data();
+    void focusIsDrawn();
 
 private:
     // The page with the dialogs, in the panel's window or in a window it opened by a click.
@@ -480,6 +487,87 @@ void TestPageDialogs::answeredByRealInput()
                                                                   | QDir::NoDotAndDotDot);
         QCOMPARE(written, QStringList { u"upload.txt"_s });
     }
+}
+
+void TestPageDialogs::focusIsDrawn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("alert with the offer to stop the page") << u"alert"_s;
+    QTest::newRow("confirm") << u"confirm"_s;
+    QTest::newRow("prompt") << u"prompt"_s;
+    QTest::newRow("sign-in with the site's words and the offer") << u"signin"_s;
+    QTest::newRow("download question") << u"download"_s;
+}
+
+// Each control of the dialog, as Tab goes round from the one it opens on, looks different with
+// the keyboard on it than with the keyboard on the next: a user who cannot see where the
+// keyboard is cannot answer the dialog by keys.
+void TestPageDialogs::focusIsDrawn()
+{
+    QFETCH(QString, kind);
+    QWidget page;
+    page.resize(400, 300);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QDialog *dialog = nullptr;
+    if (kind == u"signin"_s) {
+        auto *signIn = new CredentialsDialog(u"127.0.0.1"_s, u"site's realm"_s, false, &page);
+        signIn->offerToSuppress();
+        dialog = signIn;
+    } else if (kind == u"download"_s) {
+        dialog = makeSaveDialog(u"保存文件"_s, u"file.txt"_s, QString(), &page);
+    } else {
+        auto *script = new JavaScriptDialog(kind == u"alert"_s ? JavaScriptDialog::Alert
+                                                   : kind == u"confirm"_s ? JavaScriptDialog::Confirm
+                                                                         : JavaScriptDialog::Prompt,
+                                            u"127.0.0.1"_s, u"消息"_s, &page);
+        if (kind == u"alert"_s)
+            script->offerToSuppress();
+        dialog = script;
+    }
+
+    QStringList unseen;
+    int controls = 0;
+    bool looked = false;
+    QTimer::singleShot(0, dialog, [&] {
+        looked = true;
+        if (!QTest::qWaitForWindowActive(dialog))
+            return;
+        QList<QPointer<QWidget>> focused;
+        QList<QImage> shots;
+        // The first as the dialog opens, before any key; then after each Tab, round to it.
+        for (int step = 0; step < 40; ++step) {
+            QTest::qWait(100);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || (!focused.isEmpty() && now == focused.constFirst()))
+                break;
+            focused.append(now);
+            shots.append(dialog->grab().toImage());
+            QTest::keyClick(now, Qt::Key_Tab);
+        }
+        controls = int(focused.size());
+        for (qsizetype i = 0; i < focused.size(); ++i) {
+            QWidget *control = focused.at(i);
+            if (!control)
+                continue;
+            // With room for a frame drawn round the control.
+            const QRect around = QRect(control->mapTo(dialog, QPoint()), control->size())
+                                         .adjusted(-4, -4, 4, 4) & dialog->rect();
+            const qsizetype other = (i + 1) % focused.size();
+            if (shots.at(i).copy(around) == shots.at(other).copy(around)) {
+                const auto *button = qobject_cast<QAbstractButton *>(control);
+                unseen << u"%1 %2%3"_s.arg(QString::fromLatin1(control->metaObject()->className()),
+                                           button ? button->text() : control->objectName(),
+                                           i == 0 ? u" (as it opens)"_s : QString());
+            }
+        }
+        dialog->reject();
+    });
+    runPageDialog(dialog, &page);
+    QVERIFY(looked);
+    QVERIFY2(controls >= 2, qPrintable(u"Tab went round %1 controls"_s.arg(controls)));
+    QVERIFY2(unseen.isEmpty(), qPrintable(u"no focus drawn on "_s + unseen.join(u", "_s)));
 }
 
 MAROVINE_TEST_MAIN(TestPageDialogs)
