@@ -58,6 +58,8 @@ void prepareEngineStart()
     if (runsAsRoot())
         setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
     startNoSessionBus();
+    keepProgramResourcesFromPages();
+    chooseEngineStorage();
     // On Linux the engine keeps the page out of the accessibility tree unless told otherwise;
     // with it in, a screen reader reaches the page's fields. The engine builds the tree only
     // once an assistive technology has switched Qt's accessibility on.

@@ -60,4 +60,12 @@ using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
 // includes a Qt WebEngine header.
 std::unique_ptr<BrowserEngine> createWebEngine();
 
+// Before the engine starts: the program's own resources (qrc:) are local files to the engine,
+// which no web page may load, embed, go to or probe.
+void keepProgramResourcesFromPages();
+
+// Before QApplication: where the engine keeps what pages store while the program runs, chosen
+// from the environment the program was started with.
+void chooseEngineStorage();
+
 #endif // BROWSERENGINE_H

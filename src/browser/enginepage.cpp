@@ -8,6 +8,7 @@
 #include "handlername.h"
 #include "javascriptdialog.h"
 #include "pagedialogs.h"
+#include "safefilename.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -392,9 +393,9 @@ void EnginePage::savePage()
     QWidget *page = view();
     if (!page || m_closing)
         return;
-    QString name = title().simplified().remove(u'/');
-    if (name.isEmpty())
-        name = QStringLiteral("网页");
+    const QString shownTitle = title().simplified();
+    const QString name =
+            safeFileName(shownTitle.isEmpty() ? QStringLiteral("网页") : shownTitle);
     QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存网页"), name + QStringLiteral(".html"),
                                          QStringLiteral("网页 (*.html *.htm)"), page->window());
     const QPointer<EnginePage> alive(this);

@@ -3,6 +3,7 @@
 
 #include "handlername.h"
 
+#include "common/environment.h"
 #include "windowsassociation.h"
 
 #include <QByteArray>
@@ -138,9 +139,11 @@ void findOnFreedesktop(const QString &scheme, QObject *context,
     QObject::connect(context, &QObject::destroyed, query, giveUp);
     timeout->start(2000);
     query->setStandardInputFile(QProcess::nullDevice());
-    query->start(QStringLiteral("xdg-mime"),
-                 { QStringLiteral("query"), QStringLiteral("default"),
-                   QStringLiteral("x-scheme-handler/") + scheme });
+    startingAProgram([query, &scheme] {
+        query->start(QStringLiteral("xdg-mime"),
+                     { QStringLiteral("query"), QStringLiteral("default"),
+                       QStringLiteral("x-scheme-handler/") + scheme });
+    });
 }
 #endif
 

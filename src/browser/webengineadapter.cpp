@@ -9,6 +9,8 @@
 #include "offlineinterceptor.h"
 #include "pagedialogs.h"
 #include "pagewindow.h"
+#include "privatefolder.h"
+#include "safefilename.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -28,6 +30,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
@@ -35,6 +38,7 @@
 #include <utility>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -195,6 +199,26 @@ std::unique_ptr<BrowserEngine> createWebEngine()
     return std::make_unique<WebEngineAdapter>();
 }
 
+void chooseEngineStorage()
+{
+    PrivateFolder::parentFolder();
+}
+
+void keepProgramResourcesFromPages()
+{
+    // Qt WebEngine registers qrc: itself as a secure scheme that any page can load from: every
+    // site could draw the program's icon into a canvas and read it back, or frame the program's
+    // own pages. Registered first as local, like file:, it is out of reach of web pages, which
+    // the engine refuses as it refuses them a file of the user's; the program's pages need none
+    // of it (they are shown from their text). Qt keeps a scheme registered before it starts.
+    if (QWebEngineUrlScheme::schemeByName(QByteArrayLiteral("qrc")).name().isEmpty()) {
+        QWebEngineUrlScheme qrc(QByteArrayLiteral("qrc"));
+        qrc.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        qrc.setFlags(QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(qrc);
+    }
+}
+
 WebEngineAdapter::WebEngineAdapter() = default;
 
 WebEngineAdapter::~WebEngineAdapter()
@@ -249,8 +273,20 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
 {
     if (!host || m_view || !helperProcessFound())
         return false;
-    // No storage name: off the record, nothing is written to disk.
+    // Off the record (no storage name) the engine still writes a page's IndexedDB, Cache API,
+    // service workers and quota database, into the user's data folder unless told otherwise
+    // (ProfileAdapter::dataPath() in Qt 6.4 and 6.8), and leaves them there: it is told to use
+    // a private folder that goes with the program.
+    // The engine's threads may still write there after the profile has gone, until the engine
+    // itself ends with the application: the folders go only after that, as the process ends.
+    static std::vector<std::unique_ptr<PrivateFolder>> storageFolders;
+    auto storage = std::make_unique<PrivateFolder>();
+    if (!storage->isValid())
+        return false;
+    const QString storagePath = storage->path();
+    storageFolders.push_back(std::move(storage));
     m_profile = new QWebEngineProfile;
+    m_profile->setPersistentStoragePath(storagePath);
     QWebEngineSettings *settings = m_profile->settings();
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
@@ -422,8 +458,10 @@ void WebEngineAdapter::askWhereToSave(QWebEngineDownloadRequest *download)
 QString WebEngineAdapter::chooseSavePlace(const QString &fileName, QWidget *view)
 {
     m_askingWhereToSave = true;
-    QFileDialog *dialog =
-            makeSaveDialog(QStringLiteral("保存文件"), fileName, QString(), view->window());
+    // The name is the page's: as the engine hands it on, it may name another folder's file or
+    // show its extension reversed.
+    QFileDialog *dialog = makeSaveDialog(QStringLiteral("保存文件"), safeFileName(fileName),
+                                         QString(), view->window());
     const QPointer<QFileDialog> answered(dialog);
     const QPointer<WebEngineAdapter> self(this);
     const bool accepted = runPageDialog(dialog, view) == QDialog::Accepted;

@@ -8,6 +8,12 @@
 #include <QList>
 #include <QUrl>
 
+#if defined(Q_OS_UNIX)
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // A variable the program changed: what the user's environment held in it, and what the program
@@ -73,7 +79,52 @@ void openForTheUser(const QUrl &address)
     const QList<ChangedVariable> &changed = changedVariables();
     for (const ChangedVariable &entry : changed)
         put(entry.name, entry.userSet, entry.userValue);
-    QDesktopServices::openUrl(address);
+    startingAProgram([&address] { QDesktopServices::openUrl(address); });
     for (const ChangedVariable &entry : changed)
         put(entry.name, entry.programSet, entry.programValue);
+}
+
+void startingAProgram(const std::function<void()> &start)
+{
+#if defined(Q_OS_UNIX)
+    // Qt 6.4 has no way to ask QProcess or QDesktopServices for it (QProcess's
+    // UnixProcessFlag::CloseFileDescriptors comes with 6.6, and QDesktopServices takes no
+    // process settings at all), so the files are marked in this process: the child forked inside
+    // start takes the marks with it, and exec closes them there.
+    QList<int> marked;
+    const auto mark = [&marked](int fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC) && ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0)
+            marked.append(fd);
+    };
+#if defined(Q_OS_LINUX)
+    // The open files are listed by the kernel; the listing's own is closed on exec already.
+    if (DIR *open = ::opendir("/proc/self/fd")) {
+        QList<int> numbers;
+        while (const dirent *entry = ::readdir(open)) {
+            bool isNumber = false;
+            const int fd = QByteArray(entry->d_name).toInt(&isNumber);
+            if (isNumber && fd > 2)
+                numbers.append(fd);
+        }
+        ::closedir(open);
+        for (int fd : std::as_const(numbers))
+            mark(fd);
+    } else
+#endif
+    {
+        const long highest = qMin(::sysconf(_SC_OPEN_MAX), 65536L);
+        for (int fd = 3; fd < highest; ++fd)
+            mark(fd);
+    }
+    start();
+    for (int fd : std::as_const(marked)) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+#else
+    // Windows hands a started program no handles it was not given.
+    start();
+#endif
 }

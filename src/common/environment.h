@@ -6,6 +6,8 @@
 
 #include <QtCore/qglobal.h>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QByteArray;
 class QUrl;
@@ -21,7 +23,16 @@ void setForTheProgram(const char *name, const QByteArray &value);
 void unsetForTheProgram(const char *name);
 
 // Hands the address to the desktop (QDesktopServices::openUrl), which starts the program for it
-// with the environment the program was started with.
+// with the environment the program was started with, and with none of the program's open files
+// (see startingAProgram()).
 void openForTheUser(const QUrl &address);
+
+// Runs start, which starts another program (QProcess::start(), QDesktopServices), so that the
+// program started gets no open file of this process but standard input, output and error. The
+// engine leaves about twenty of its own open across exec (its zygote's sockets, shared memory,
+// its .pak files): a program that inherited them would keep the engine's processes alive as long
+// as it runs, the default browser for hours. They are closed on exec for as long as start runs,
+// which is when the new process is forked, then left as they were.
+void startingAProgram(const std::function<void()> &start);
 
 #endif // ENVIRONMENT_H

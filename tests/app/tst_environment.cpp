@@ -5,10 +5,17 @@
 #include "testmain.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -52,6 +59,7 @@ private Q_SLOTS:
     void init() { failOnAnyWarning(); }
     void programsForTheUserGetTheUsersValue_data();
     void programsForTheUserGetTheUsersValue();
+    void startedProgramsGetOnlyTheStandardChannels();
 };
 
 void TestEnvironment::programsForTheUserGetTheUsersValue_data()
@@ -101,6 +109,40 @@ void TestEnvironment::programsForTheUserGetTheUsersValue()
     // And the program and its engine have theirs back.
     QCOMPARE(Handler::valueOf(name), program);
     qunsetenv(name.constData());
+}
+
+void TestEnvironment::startedProgramsGetOnlyTheStandardChannels()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Windows hands a started program no handles it was not given");
+#else
+    // Open across exec, as the engine leaves some of its own.
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const auto close = qScopeGuard([&] {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    });
+    QCOMPARE(::fcntl(ends[0], F_GETFD) & FD_CLOEXEC, 0);
+    // Already closed on exec, as Qt's own are: it stays so.
+    QCOMPARE(::fcntl(ends[1], F_SETFD, FD_CLOEXEC), 0);
+
+    QProcess child;
+    child.setProgram(u"/bin/sh"_s);
+    child.setArguments({ u"-c"_s, u"test -e /proc/self/fd/%1 && echo open || echo closed"_s.arg(
+                                         ends[0]) });
+    startingAProgram([&] { child.start(); });
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("closed"));
+    // The program's own files are as they were.
+    QCOMPARE(::fcntl(ends[0], F_GETFD) & FD_CLOEXEC, 0);
+    QCOMPARE(::fcntl(ends[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    // Without it the file would have been there: the check can tell.
+    QProcess unguarded;
+    unguarded.start(child.program(), child.arguments());
+    QVERIFY(unguarded.waitForFinished(10000));
+    QCOMPARE(unguarded.readAllStandardOutput().trimmed(), QByteArray("open"));
+#endif
 }
 
 MAROVINE_TEST_MAIN(TestEnvironment)

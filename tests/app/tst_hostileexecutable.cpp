@@ -81,6 +81,114 @@ const QByteArray savedLinkPage = QByteArrayLiteral(R"(<!doctype html>
 <script>fetch('/loaded');</script>
 </body></html>)");
 
+// A link over the whole window to a file whose name the page chose, in its download attribute or
+// in the server's Content-Disposition.
+QByteArray namedFilePage(const QString &link)
+{
+    return u"<!doctype html><html><head><meta charset=\"utf-8\"><title>space</title></head>"
+           "<body style=\"margin: 0\">%1 style=\"display: block; width: 100vw; height: 100vh\">"
+           "save</a><script>fetch('/loaded');</script></body></html>"_s.arg(link)
+            .toUtf8();
+}
+
+// Every way a page keeps something of its own, as sites and ads use them on every load; it says
+// so once each has answered.
+const QByteArray storingPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<script>
+const kept = new Uint8Array(256 * 1024).fill(7);
+const indexed = new Promise(function (done) {
+    const opening = indexedDB.open('kept', 1);
+    opening.onupgradeneeded = function () { opening.result.createObjectStore('things'); };
+    opening.onsuccess = function () {
+        const writing = opening.result.transaction('things', 'readwrite');
+        writing.objectStore('things').put(kept, 'key');
+        writing.oncomplete = done;
+        writing.onerror = done;
+    };
+    opening.onerror = done;
+});
+const cached = caches.open('kept').then(function (cache) {
+    return cache.put('/kept', new Response(kept));
+});
+const worker = navigator.serviceWorker.register('/worker.js').then(function () {
+    return navigator.serviceWorker.ready;
+});
+localStorage.setItem('kept', 'yes');
+sessionStorage.setItem('kept', 'yes');
+document.cookie = 'kept=yes; max-age=86400';
+Promise.allSettled([indexed, cached, worker, navigator.storage.estimate()]).then(function (all) {
+    fetch('/stored?' + all.map(function (one) { return one.status; }).join(','))
+        .then(function () { fetch('/loaded'); });
+});
+</script></body></html>)");
+
+const QByteArray mailLinkPage = QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head>
+<body style="margin: 0">
+<a href="mailto:someone@example.org" style="display: block; width: 100vw; height: 100vh">write</a>
+<script>fetch('/loaded');</script>
+</body></html>)");
+
+// The files a process has open, by number, with what each is.
+QStringList openFiles(qint64 pid)
+{
+    QStringList files;
+    const QDir folder(u"/proc/%1/fd"_s.arg(pid));
+    const QStringList numbers = folder.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &number : numbers)
+        files.append(number + u" → "_s + QFile::symLinkTarget(folder.filePath(number)));
+    return files;
+}
+
+bool onlyStandardChannels(const QStringList &files)
+{
+    return files.size() == 3 && files.at(0).startsWith(u"0 "_s) && files.at(1).startsWith(u"1 "_s)
+            && files.at(2).startsWith(u"2 "_s);
+}
+
+// The state letter and parent of a process, from /proc/<pid>/stat; an empty state when it is gone.
+std::pair<char, qint64> processState(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return { '\0', 0 };
+    // "pid (name) state ppid …", where the name may hold anything but its last parenthesis.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const QByteArray state = fields.value(0);
+    return { state.isEmpty() ? '\0' : state.at(0), fields.value(1).toLongLong() };
+}
+
+// Whether the process runs: a zombie has ended, whether or not anyone has reaped it yet.
+bool runs(qint64 pid)
+{
+    const char state = processState(pid).first;
+    return state != '\0' && state != 'Z' && state != 'X';
+}
+
+// The processes the process started, and theirs, running now (the engine's rename themselves,
+// so their command lines and environments tell nothing).
+QList<qint64> descendantsOf(qint64 ancestor)
+{
+    QHash<qint64, QList<qint64>> children;
+    const QStringList pids = QDir(u"/proc"_s).entryList({ u"[0-9]*"_s }, QDir::Dirs);
+    for (const QString &pid : pids)
+        children[processState(pid.toLongLong()).second].append(pid.toLongLong());
+    QList<qint64> found;
+    QList<qint64> next { ancestor };
+    while (!next.isEmpty()) {
+        const QList<qint64> below = children.value(next.takeFirst());
+        for (qint64 pid : below) {
+            if (runs(pid)) {
+                found.append(pid);
+                next.append(pid);
+            }
+        }
+    }
+    return found;
+}
+
 // Processes still running with this home folder: what the program started and left behind.
 QStringList processesWithHome(const QString &home)
 {
@@ -121,6 +229,12 @@ private Q_SLOTS:
     void noSessionBusStarted();
     void blankPopupWrittenToEndsWithZero_data();
     void blankPopupWrittenToEndsWithZero();
+    void savedUnderASafeName_data();
+    void storageLeavesNothing_data();
+    void storageLeavesNothing();
+    void startedProgramsHoldNothingOfTheProgram_data();
+    void startedProgramsHoldNothingOfTheProgram();
+    void savedUnderASafeName();
 
 private:
     void startAndWaitForPage(MarovineProcess &program, const QByteArray &page);
@@ -380,6 +494,214 @@ void TestHostileExecutable::blankPopupWrittenToEndsWithZero()
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     expectNormalEnd(program);
+}
+
+void TestHostileExecutable::savedUnderASafeName_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QByteArray>("content");
+    // A desktop entry that reads as a picture: its extension shown reversed.
+    QTest::newRow("download attribute turned round")
+            << namedFilePage(u"<a download=\"photo&#x202E;gpj.desktop\" "
+                             "href=\"data:text/plain,entry\""_s)
+            << u"photogpj.desktop"_s << QByteArrayLiteral("entry");
+    // The user's own hidden file, one Return away from being overwritten.
+    QTest::newRow("Content-Disposition with folders")
+            << namedFilePage(u"<a href=\"/file\""_s) << u"bashrc"_s
+            << QByteArrayLiteral("from the site");
+}
+
+void TestHostileExecutable::savedUnderASafeName()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, content);
+    MarovineProcess program;
+    program.server().addPage(u"/file"_s, QByteArrayLiteral("from the site"),
+                             QByteArrayLiteral("application/octet-stream"),
+                             QByteArrayLiteral("Content-Disposition: attachment; "
+                                               "filename=\"../../.bashrc\"\r\n"));
+    const QDir home(program.homePath());
+    QFile own(home.filePath(u".bashrc"_s));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("the user's own");
+    own.close();
+
+    startAndWaitForPage(program, page);
+    const QString window = program.waitForMainWindow();
+    QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+    ProgramWindow dialog;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!program.xdotool({ u"click"_s, u"1"_s }))
+                             return false;
+                         dialog = program.waitForOtherWindow(u"^保存文件$"_s, 1000);
+                         return !dialog.id.isEmpty();
+                     },
+                     startTimeout),
+             qPrintable(program.describe()));
+    // The name offered is taken as it stands.
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, dialog.id }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+    const QString target = home.filePath(saved);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == content.size(), startTimeout);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArrayLiteral("the user's own"));
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    expectNormalEnd(program);
+    QStringList written = program.writtenToHome();
+    written.sort();
+    QCOMPARE(written, (QStringList { u".bashrc"_s, saved }));
+}
+
+void TestHostileExecutable::storageLeavesNothing_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("closed") << false;
+    QTest::newRow("killed, then run again") << true;
+}
+
+void TestHostileExecutable::storageLeavesNothing()
+{
+    QFETCH(bool, killed);
+    // The user's runtime and temporary folders, to see what stays in them.
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    QVERIFY(runtime.isValid() && temporary.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto run = [&](bool kill) {
+        MarovineProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        environment.insert(u"TMPDIR"_s, temporary.path());
+        program.process().setProcessEnvironment(environment);
+        program.server().addPage(u"/worker.js"_s, QByteArrayLiteral("self.onfetch = null;"),
+                                 QByteArrayLiteral("text/javascript"));
+        startAndWaitForPage(program, storingPage);
+        const QStringList stored = program.server().requests().filter(u"/stored?"_s);
+        QCOMPARE(stored, QStringList { u"/stored?fulfilled,fulfilled,fulfilled,fulfilled"_s });
+        // Nothing of it in the home folder while the program runs either.
+        QStringList written = program.writtenToHome();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+        if (kill) {
+            program.process().kill();
+            QVERIFY(program.waitForExit(20000));
+        } else {
+            QVERIFY(program.waitForMainWindow().size() > 0);
+            QVERIFY(program.focusMainWindow());
+            QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+            expectNormalEnd(program);
+        }
+        written = program.writtenToHome();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u' ')));
+    };
+    run(killed);
+    if (QTest::currentTestFailed())
+        return;
+    if (killed) {
+        // What a killed program left cannot go with it; the next run takes it away.
+        run(false);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QStringList left = MarovineProcess::writtenUnder(runtime.path())
+            + MarovineProcess::writtenUnder(temporary.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+}
+
+void TestHostileExecutable::startedProgramsHoldNothingOfTheProgram_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the default browser at the end") << false << false;
+    QTest::newRow("a mailto: program, then the default browser") << true << false;
+    // Nothing opens at the end then, and the engine's processes must still see the program go.
+    QTest::newRow("a mailto: program, then the program killed") << true << true;
+}
+
+void TestHostileExecutable::startedProgramsHoldNothingOfTheProgram()
+{
+    QFETCH(bool, mail);
+    QFETCH(bool, killed);
+    MarovineProcess program;
+    program.keepDefaultBrowserRunning();
+    // The desktop's xdg-mime, which the program asks for the mail program's name, stays a moment
+    // to be looked at.
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    QFile query(desktop.filePath(u"xdg-mime"_s));
+    QVERIFY(query.open(QIODevice::WriteOnly));
+    query.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/asked\"\nexec sleep 1\n");
+    query.close();
+    query.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PATH"_s, desktop.path() + u':' + environment.value(u"PATH"_s));
+    program.process().setProcessEnvironment(environment);
+    startAndWaitForPage(program, mail ? mailLinkPage : QByteArrayLiteral(
+            "<!doctype html><title>space</title>space<script>fetch('/loaded');</script>"));
+    const QString window = program.waitForMainWindow();
+    if (mail) {
+        QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
+        // The engine drops clicks that come before the page is painted: click until it asks.
+        QFile asked(desktop.filePath(u"asked"_s));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return program.xdotool({ u"click"_s, u"1"_s })
+                                     && QTest::qWaitFor([&] { return asked.size() > 0; }, 1000);
+                         },
+                         startTimeout),
+                 qPrintable(program.describe()));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        const QStringList files = openFiles(asked.readAll().trimmed().toLongLong());
+        QVERIFY2(onlyStandardChannels(files), qPrintable(files.join(u", "_s)));
+        const ProgramWindow question = program.waitForOtherWindow(u"^用其他程序打开$"_s);
+        QVERIFY2(!question.id.isEmpty(), qPrintable(program.describe()));
+        // 打开 is the default button.
+        QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, question.id }));
+        QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+        QTRY_COMPARE_WITH_TIMEOUT(program.defaultBrowserPids().size(), 1, startTimeout);
+    }
+    const QList<qint64> engine = descendantsOf(program.process().processId());
+    QVERIFY2(engine.size() > 1, "the engine's processes are not there to be seen");
+    if (killed) {
+        program.process().kill();
+        QVERIFY(program.waitForExit(20000));
+    } else {
+        QVERIFY(program.focusMainWindow());
+        QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+        QVERIFY2(program.waitForExit(20000), "the program did not end");
+        QCOMPARE(program.exitCode(), 0);
+    }
+    const qsizetype opened = (mail ? 1 : 0) + (killed ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program.defaultBrowserPids().size(), opened, startTimeout);
+
+    // Each program started has standard input, output and error, and nothing else of Marovine's.
+    const QList<qint64> started = program.defaultBrowserPids();
+    for (qint64 pid : started) {
+        const QStringList files = openFiles(pid);
+        QVERIFY2(onlyStandardChannels(files), qPrintable(files.join(u", "_s)));
+    }
+    // And the engine's processes end with the program, while those programs live on.
+    QStringList left;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                left.clear();
+                for (qint64 pid : engine) {
+                    QFile command(u"/proc/%1/cmdline"_s.arg(pid));
+                    if (!started.contains(pid) && runs(pid) && command.open(QIODevice::ReadOnly))
+                        left.append(QString::fromLocal8Bit(command.readAll().replace('\0', ' ')));
+                }
+                return left.isEmpty();
+            }(),
+            qPrintable(left.join(u", "_s)), 10000);
+    for (qint64 pid : started)
+        QVERIFY(runs(pid));
 }
 
 MAROVINE_TEST_MAIN(TestHostileExecutable)

@@ -287,6 +287,83 @@ window.ask = {
 };
 </script></body></html>)");
 
+
+// Tries to reach an address from a document of the given kind: the page itself, or a frame it
+// made from a blob: or data: address, or an about:blank frame it wrote. Each try ends in what
+// the document saw of it, the address left out, so that two addresses can be compared.
+const QByteArray probePage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>probe</title></head><body>
+<a id="link" style="position: absolute; left: 0; top: 0; width: 300px; height: 100px">link</a>
+<script>
+const probeSource = `
+function probe(way, address) {
+    return new Promise(function (done) {
+        setTimeout(function () { done('nothing'); }, 3000);
+        if (way === 'image') {
+            const image = new Image();
+            image.onload = function () {
+                const canvas = document.createElement('canvas');
+                canvas.getContext('2d').drawImage(image, 0, 0);
+                try { canvas.toDataURL(); done('read'); } catch (e) { done('loaded, unread'); }
+            };
+            image.onerror = function () { done('error event'); };
+            image.src = address;
+        } else if (way === 'script') {
+            const script = document.createElement('script');
+            script.onload = function () { done('load event'); };
+            script.onerror = function () { done('error event'); };
+            script.src = address;
+            document.head.appendChild(script);
+        } else if (way === 'fetch') {
+            fetch(address).then(function (r) { done('response ' + r.status); },
+                                function (e) { done(e.name + ': ' + e.message.replace(address, '…')); });
+        } else if (way === 'frame') {
+            const frame = document.createElement('iframe');
+            frame.onload = function () {
+                try { done('load event, ' + frame.contentWindow.location.href); }
+                catch (e) { done('load event, another origin'); }
+            };
+            frame.src = address;
+            document.body.appendChild(frame);
+        } else if (way === 'navigation') {
+            setTimeout(function () { done('stayed'); }, 1500);
+            location.href = address;
+        }
+    });
+}`;
+eval(probeSource);
+const framed = `<script>${probeSource}
+window.addEventListener('message', function (event) {
+    probe(event.data[0], event.data[1]).then(function (what) { parent.postMessage(what, '*'); });
+});
+</scr` + `ipt>`;
+window.probeFrom = function (kind, way, address) {
+    if (kind === 'page')
+        return probe(way, address);
+    return new Promise(function (done) {
+        const frame = document.createElement('iframe');
+        const answer = function (event) {
+            if (event.source === frame.contentWindow) {
+                window.removeEventListener('message', answer);
+                done(event.data);
+            }
+        };
+        window.addEventListener('message', answer);
+        setTimeout(function () { done('gone'); }, 5000);
+        frame.onload = function () { frame.contentWindow.postMessage([way, address], '*'); };
+        if (kind === 'blob')
+            frame.src = URL.createObjectURL(new Blob([framed], { type: 'text/html' }));
+        else if (kind === 'data')
+            frame.src = 'data:text/html,' + encodeURIComponent(framed);
+        document.body.appendChild(frame);
+        if (kind === 'blank') {
+            frame.contentDocument.write(framed);
+            frame.contentDocument.close();
+            setTimeout(frame.onload, 0);
+        }
+    });
+};
+</script></body></html>)html");
 } // namespace
 
 class TestHostilePages : public QObject
@@ -332,6 +409,10 @@ private Q_SLOTS:
     void signInOnlyForThePageShown();
     void permissionRequestsSettle_data();
     void permissionRequestsSettle();
+    void programResourcesOutOfReach_data();
+    void programResourcesOutOfReach();
+    void programPagesNotByALink_data();
+    void programPagesNotByALink();
 
 private:
     QWebEnginePage *createPanel(const QString &path);
@@ -387,6 +468,17 @@ void TestHostilePages::initTestCase()
     m_server.addPage(u"/private.html"_s, QByteArrayLiteral("<title>private</title>inside"));
     m_server.requireCredentials(u"/private.html"_s, QByteArrayLiteral("user:secret"));
     m_server.addPage(u"/framed.html"_s, framedSignInPage);
+    m_server.addPage(u"/probe.html"_s, probePage);
+    // What a page can reach, as the counterpart of what it must not: the program's icon and its
+    // page, served to every origin.
+    QFile icon(u":/icons/16x16/marovine.png"_s);
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    const QByteArray everyOrigin = QByteArrayLiteral("Access-Control-Allow-Origin: *\r\n");
+    m_server.addPage(u"/icons/16x16/marovine.png"_s, icon.readAll(), QByteArrayLiteral("image/png"),
+                     everyOrigin);
+    // As a script or as a page, whichever it is asked for as.
+    m_server.addPage(u"/pages/stopped.html"_s, QByteArrayLiteral("0;"),
+                     QByteArrayLiteral("text/javascript"), everyOrigin);
 }
 
 void TestHostilePages::cleanup()
@@ -1119,6 +1211,99 @@ void TestHostilePages::permissionRequestsSettle()
     // From the user's choice, as a page would ask after a click.
     m_panel->setUrl(u"javascript:window.ask.%1();"_s.arg(what));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.answer"_s).toString(), u"denied"_s, 10000);
+}
+
+void TestHostilePages::programResourcesOutOfReach_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("path");
+    const QList<std::pair<QString, QString>> ways {
+        { u"image"_s, u"/icons/16x16/marovine.png"_s }, { u"script"_s, u"/pages/stopped.html"_s },
+        { u"fetch"_s, u"/pages/stopped.html"_s },       { u"frame"_s, u"/pages/stopped.html"_s },
+        { u"navigation"_s, u"/pages/stopped.html"_s },
+    };
+    for (const QString &kind : { u"page"_s, u"blob"_s, u"data"_s, u"blank"_s }) {
+        for (const auto &[way, path] : ways) {
+            // A written frame that goes elsewhere is not seen to go (its timers outlive it), so
+            // the try could not tell; its address is the page's own, tried above.
+            if (kind == u"blank"_s && way == u"navigation"_s)
+                continue;
+            QTest::addRow("%s from %s", qPrintable(way), qPrintable(kind)) << kind << way << path;
+        }
+    }
+}
+
+void TestHostilePages::programResourcesOutOfReach()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, path);
+    QWebEnginePage *page = createPanel(u"/probe.html"_s);
+    QVERIFY(page);
+    const auto probe = [&](const QString &address) -> QString {
+        // The answer comes in a promise, which runJavaScript() does not wait for.
+        evaluate(page, u"window.outcome = undefined; window.probeFrom('%1', '%2', '%3')"
+                       ".then(function (what) { window.outcome = what; }); 0"_s
+                               .arg(kind, way, address));
+        QString outcome;
+        if (!QTest::qWaitFor(
+                    [&] {
+                        outcome = evaluate(page, u"window.outcome"_s).toString();
+                        return !outcome.isEmpty()
+                                || page->url() != m_server.url(u"/probe.html"_s);
+                    },
+                    loadTimeout))
+            return u"no answer"_s;
+        // A page that went elsewhere is brought back for the next try.
+        if (page->url() != m_server.url(u"/probe.html"_s)) {
+            QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+            page->load(m_server.url(u"/probe.html"_s));
+            loaded.wait(loadTimeout);
+            return u"left for "_s + page->url().scheme() + u' ' + outcome;
+        }
+        return outcome;
+    };
+    const QString program = probe(u"qrc:"_s + path);
+    // The same try at an address of a scheme nobody has: whatever the page sees of it is what it
+    // must see of the program's.
+    const QString unknown = probe(u"nosuchscheme:"_s + path);
+    // And where the same file can be had, the page sees it: the try can tell.
+    const QString served = probe(m_server.url(path).toString());
+    QCOMPARE(program, unknown);
+    QVERIFY2(program != served, qPrintable(served));
+}
+
+void TestHostilePages::programPagesNotByALink_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("in the page") << QString();
+    QTest::newRow("in a new window") << u"_blank"_s;
+}
+
+void TestHostilePages::programPagesNotByALink()
+{
+    QFETCH(QString, target);
+    // Nothing is handed to the desktop either.
+    DefaultBrowserRecorder desktop({ u"qrc"_s });
+    QWebEnginePage *page = createPanel(u"/probe.html"_s);
+    QVERIFY(page);
+    evaluate(page, u"const link = document.getElementById('link');"
+                   " link.href = 'qrc:/pages/stopped.html'; link.target = '%1'; 0"_s
+                           .arg(target));
+    QSignalSpy loads(page, &QWebEnginePage::loadStarted);
+    QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {},
+                      centreOf(page, u"link"_s));
+    QTest::qWait(1500);
+    QCOMPARE(page->url(), m_server.url(u"/probe.html"_s));
+    QCOMPARE(page->title(), u"probe"_s);
+    QCOMPARE(loads.size(), 0);
+    QVERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(desktop.opened(), QList<QUrl>());
+    const QList<QWebEngineView *> windows = pageOpenedWindows();
+    for (QWebEngineView *window : windows)
+        QVERIFY2(window->url().scheme() != u"qrc"_s && window->title() != u"此页面已停止运行"_s,
+                 qPrintable(window->url().toString()));
 }
 
 MAROVINE_TEST_MAIN(TestHostilePages)

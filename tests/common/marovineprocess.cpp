@@ -3,6 +3,7 @@
 
 #include "marovineprocess.h"
 
+#include "processkill.h"
 #include "testconfig.h"
 #include "toolrun.h"
 
@@ -35,7 +36,12 @@ MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
     QFile script(recorder);
     if (script.open(QIODevice::WriteOnly)) {
         script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened.txt\"\n"
-                     "env -0 > \"$(dirname \"$0\")/../environment\"\n");
+                     "env -0 > \"$(dirname \"$0\")/../environment\"\n"
+                     // A browser that stays, as a real one does: the script becomes it.
+                     "if [ -e \"$(dirname \"$0\")/../stays\" ]; then\n"
+                     "  echo $$ >> \"$(dirname \"$0\")/../browsers\"\n"
+                     "  exec sleep 600\n"
+                     "fi\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -51,6 +57,30 @@ MarovineProcess::~MarovineProcess()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    const QList<qint64> browsers = defaultBrowserPids();
+    for (qint64 pid : browsers)
+        killProcess(pid);
+}
+
+void MarovineProcess::keepDefaultBrowserRunning()
+{
+    QFile stays(m_dir.filePath(u"stays"_s));
+    if (stays.open(QIODevice::WriteOnly))
+        stays.close();
+}
+
+QList<qint64> MarovineProcess::defaultBrowserPids() const
+{
+    QList<qint64> pids;
+    QFile file(m_dir.filePath(u"browsers"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (const qint64 pid = line.toLongLong(); pid > 0)
+            pids.append(pid);
+    }
+    return pids;
 }
 
 QUrl MarovineProcess::spaceHomeUrl() const

@@ -102,6 +102,10 @@ public:
     QList<QUrl> openedUrls() const;
     // The environment the last of them was started with.
     QProcessEnvironment defaultBrowserEnvironment() const;
+    // From now on the recording xdg-open stays, as a browser does, until the test ends;
+    // defaultBrowserPids() are the processes it became, in order.
+    void keepDefaultBrowserRunning();
+    QList<qint64> defaultBrowserPids() const;
 
 private:
     QTemporaryDir m_dir;
