@@ -69,6 +69,14 @@ bool isField(const QJsonObject &node, const QString &name)
             && node.value(u"name"_s).toString() == name;
 }
 
+// An element of that name; the engine of Qt 6.8 adds a file field's state to its name
+// ("附件: No file chosen").
+bool isNamed(const QJsonObject &node, const QString &name)
+{
+    const QString named = node.value(u"name"_s).toString();
+    return named == name || named.startsWith(name + u": "_s);
+}
+
 QByteArray described(const QJsonObject &node)
 {
     return node.isEmpty() ? QByteArrayLiteral("nothing")
@@ -415,7 +423,7 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
         QVERIFY(program.pressKeys({ u"Tab"_s }));
         if (!QTest::qWaitFor([&] { return bus.focusEvents().size() > before; }, 5000))
             break;
-        reached = bus.lastFocus().value(u"name"_s).toString() == name;
+        reached = isNamed(bus.lastFocus(), name);
     }
     QVERIFY2(reached, described(bus.lastFocus()).constData());
 
@@ -440,7 +448,7 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
     QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QJsonObject last = bus.lastFocus();
-                         return !last.isEmpty() && last.value(u"name"_s).toString() != name;
+                         return !last.isEmpty() && !isNamed(last, name);
                      },
                      10000),
              described(bus.lastFocus()).constData());
@@ -454,7 +462,7 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
                          const QList<QJsonObject> since = bus.focusEvents().mid(before);
                          return !since.isEmpty()
                                  && since.constLast().value(u"event"_s).toString() == u"focus"_s
-                                 && since.constLast().value(u"name"_s).toString() == name;
+                                 && isNamed(since.constLast(), name);
                      },
                      20000),
              described(bus.lastFocus()).constData());
