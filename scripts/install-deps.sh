@@ -11,7 +11,14 @@ locales xvfb xauth dbus-daemon fonts-noto-cjk desktop-file-utils appstream dpkg-
 x11-xserver-utils openbox weston qt6-wayland python3 reuse fakeroot
 mutter gnome-shell kwin-x11 kwin-style-breeze xfwm4 icewm marco mate-settings-daemon-common metacity wmctrl
 kwin-wayland plasma-wayland-protocols libwayland-dev libwayland-bin
-dbus-bin dbus-x11 at-spi2-core python3-pyatspi qt6-translations-l10n"
+dbus-bin dbus-x11 at-spi2-core python3-pyatspi qt6-translations-l10n
+orca speech-dispatcher"
+# kscreen-doctor changes kwin's outputs as Plasma's display settings do; on Debian 12 it is a
+# Qt 5 program, which needs Qt 5's Wayland plugin.
+case $(. /etc/os-release && echo "${VERSION_CODENAME:-}") in
+bookworm) packages="$packages libkf5screen-bin qtwayland5" ;;
+*) packages="$packages libkscreen-bin" ;;
+esac
 
 missing=""
 for package in $packages; do

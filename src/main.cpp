@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     QApplication app(qtArgc, qtArgv);
+    prepareAccessibility();
     prepareEngineView();
     describeApplication();
     installQtTranslations(QLocale::system());

@@ -3,7 +3,6 @@
 
 #include "mainwindow.h"
 
-#include "browser/addresstext.h"
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/windowsframe.h"
@@ -185,12 +184,16 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
-    connect(m_panel, &BrowserPanel::addressChanged, this,
-            [this](const QUrl &address) { m_siteCorner->setSite(siteOf(address)); });
-    m_siteCorner->setSite(siteOf(QUrl(m_settings.spaceHomeAddress)));
+    connect(m_panel, &BrowserPanel::addressChanged, this, &MainWindow::showSite);
+    showSite(QUrl(m_settings.spaceHomeAddress), QUrl());
 
     qApp->installEventFilter(this);
     onCreated();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
+        watchPrimaryScreen(screen);
+        scheduleFollowingTheScreen();
+    });
+    watchPrimaryScreen(QGuiApplication::primaryScreen());
 }
 
 MainWindow::~MainWindow()
@@ -202,6 +205,14 @@ MainWindow::~MainWindow()
 QSize MainWindow::panelSizeForDisplay(const QSize &display)
 {
     return display - QSize(5, 5);
+}
+
+void MainWindow::showSite(const QUrl &address, const QUrl &origin)
+{
+    m_siteCorner->setAddress(address, origin);
+    // The caption stays the program's; a screen reader, which names the window each time the
+    // user comes back to it, names the site with it.
+    setAccessibleName(windowTitle() + QStringLiteral(" – 网站 ") + m_siteCorner->site());
 }
 
 void MainWindow::onCreated()
@@ -251,6 +262,18 @@ void MainWindow::showOverDisplay()
         showMaximized();
         return;
     }
+    placeOverDisplay();
+    show();
+    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
+    // follows from here. A window manager answers later.
+    if (WindowsFrame::isAvailable())
+        keepPlacement();
+    else
+        schedulePlacement();
+}
+
+void MainWindow::placeOverDisplay()
+{
     if (windowState() & overridingStates)
         setWindowState(windowState() & ~overridingStates);
     // The fixed border costs the maximize box on Windows; it comes back without a thick frame.
@@ -274,13 +297,7 @@ void MainWindow::showOverDisplay()
     m_placement.restart();
     m_placed = true;
     m_framePolls = 0;
-    show();
-    // Windows shows the window at once, where Qt's rectangle put it: the rule's own rectangle
-    // follows from here. A window manager answers later.
-    if (WindowsFrame::isAvailable())
-        keepPlacement();
-    else
-        schedulePlacement();
+    m_placedFor = FramePlacement::area(desktop());
 }
 
 void MainWindow::scheduleDestroy()
@@ -309,6 +326,11 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if (onWayland() && (change->oldState() & Qt::WindowMaximized)
+        && !(windowState() & overridingStates)) {
+        // After the compositor's own sizes have been applied.
+        QMetaObject::invokeMethod(this, &MainWindow::fitRestoredWindow, Qt::QueuedConnection);
+    }
     // Back from maximized (the window manager's own, at first show, or the user's): restoring
     // brings back the whole area, whatever the window manager kept from before.
     if ((change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -317,6 +339,76 @@ void MainWindow::changeEvent(QEvent *event)
         m_framePolls = 0;
     }
     schedulePlacement();
+}
+
+void MainWindow::watchPrimaryScreen(QScreen *screen)
+{
+    if (m_primaryScreen)
+        disconnect(m_primaryScreen, nullptr, this, nullptr);
+    m_primaryScreen = screen;
+    if (screen) {
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::scheduleFollowingTheScreen);
+        // On X11 this is where a panel that starts late, or goes, shows (_NET_WORKAREA).
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                &MainWindow::scheduleFollowingTheScreen);
+    }
+}
+
+void MainWindow::scheduleFollowingTheScreen()
+{
+    // One change of monitors comes as several signals.
+    if (m_followScheduled)
+        return;
+    m_followScheduled = true;
+    QMetaObject::invokeMethod(this, &MainWindow::followTheScreen, Qt::QueuedConnection);
+}
+
+void MainWindow::followTheScreen()
+{
+    m_followScheduled = false;
+    if (!QGuiApplication::primaryScreen())
+        return;
+    onCreated();
+    // Not yet shown: showOverDisplay() places it. A compositor keeps a maximized window on its
+    // output itself.
+    if (!m_placed || onWayland())
+        return;
+    // Only for a change of the area itself: Windows' windows cover the taskbar too, and a
+    // maximized window is not restored for a change that leaves its place as it was.
+    const QRect area = FramePlacement::area(desktop());
+    if (area == m_placedFor)
+        return;
+    // As at the first show, out of the maximized state too: not every window manager moves a
+    // window it maximized over a monitor that has changed or gone (xfwm4 does not), and one
+    // that maximizes a window of the work area's size does so again. A minimized window stays
+    // so, and comes back over the new area.
+    if (isMinimized()) {
+        m_placement.restart();
+        m_framePolls = 0;
+        m_placedFor = area;
+        return;
+    }
+    placeOverDisplay();
+    if (WindowsFrame::isAvailable())
+        keepPlacement();
+    else
+        schedulePlacement();
+}
+
+void MainWindow::fitRestoredWindow()
+{
+    const QScreen *output = screen();
+    if (!output || (windowState() & overridingStates))
+        return;
+    // A compositor that draws the frame itself (kwin) gives a restored window back the size it
+    // had before it was maximized, and adds its title bar, which Qt does not count in the frame:
+    // a window of the output's size (as showOverDisplay() makes it before Qt 6.8) ends past the
+    // output's bottom. At the designed size the window fits whatever the frame.
+    const QSize outer = frameGeometry().size();
+    const QSize available = output->availableGeometry().size();
+    if (outer.width() < available.width() && outer.height() < available.height())
+        return;
+    resize(designedRect().size().shrunkBy(frameMarginsOf(this)));
 }
 
 void MainWindow::schedulePlacement()

@@ -9,7 +9,9 @@
 #include "settings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
+#include <QUrl>
 
 class BrowserPanel;
 class SiteCorner;
@@ -17,6 +19,7 @@ class SiteCorner;
 QT_BEGIN_NAMESPACE
 class QAction;
 class QKeyEvent;
+class QScreen;
 QT_END_NAMESPACE
 
 // The program's window for the whole run: the menu bar over the browser panel, shown covering
@@ -55,8 +58,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The start-up rule: out of the minimized, maximized or full-screen state, over the
+    // primary monitor's area.
+    void placeOverDisplay();
     void onCreated();
     void onWillBeDestroyed();
+    void showSite(const QUrl &address, const QUrl &origin);
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
@@ -66,6 +73,14 @@ private:
     // frame is looked at once they have all arrived.
     void schedulePlacement();
     void keepPlacement();
+    // The display is read again when the primary monitor changes, in size, in the part panels
+    // leave to windows, or for another: the panel and the frame are placed over it as at
+    // start-up.
+    void watchPrimaryScreen(QScreen *screen);
+    void scheduleFollowingTheScreen();
+    void followTheScreen();
+    // On Wayland, a window restored from maximized fits its output, frame and all.
+    void fitRestoredWindow();
     // Where the window system is met: the frame and the desktop in the same pixels, the screen's
     // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
     // elsewhere. No frame while the window manager has not framed the window.
@@ -80,6 +95,10 @@ private:
     bool m_placed = false;
     FramePlacement m_placement;
     bool m_placementScheduled = false;
+    QPointer<QScreen> m_primaryScreen;
+    bool m_followScheduled = false;
+    // The area the frame was last placed over, as the desktop offered it then.
+    QRect m_placedFor;
     // Looks for the frame while the window manager has not yet announced it.
     int m_framePolls = 0;
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride

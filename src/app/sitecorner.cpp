@@ -3,7 +3,10 @@
 
 #include "sitecorner.h"
 
+#include "browser/addresstext.h"
+
 #include <QAction>
+#include <QEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
@@ -13,10 +16,13 @@ namespace {
 
 // Room between the last title and the corner, so that the two never touch.
 constexpr int gap = 12;
+// The least room on the titles' line worth showing a site in, in average characters: less
+// would show little more than an ellipsis.
+constexpr int fewestCharacters = 16;
 
 } // namespace
 
-SiteCorner::SiteCorner(QMenuBar *bar) : QLabel(bar), m_bar(bar)
+SiteCorner::SiteCorner(QMenuBar *bar) : QLabel(bar->parentWidget()), m_bar(bar)
 {
     setObjectName(QStringLiteral("siteCorner"));
     setTextFormat(Qt::PlainText);
@@ -25,23 +31,29 @@ SiteCorner::SiteCorner(QMenuBar *bar) : QLabel(bar), m_bar(bar)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMargin(4);
     setAccessibleDescription(QStringLiteral("当前网页所在的网站"));
-    bar->setCornerWidget(this, Qt::TopRightCorner);
+    bar->installEventFilter(this);
+    place();
 }
 
-void SiteCorner::setSite(const QString &site)
+void SiteCorner::setAddress(const QUrl &address, const QUrl &origin)
 {
+    const QString site = siteOf(address, origin);
+    m_host = siteHostOf(address, origin);
     if (site == m_site)
         return;
     m_site = site;
     // The label's own text is the whole site: a screen reader reads it, and the tooltip shows
-    // it where the corner has had to elide it.
+    // it where the corner has had to shorten it.
     setText(site);
     setToolTip(site);
-    // The bar lays out its corner only when it is shown or the bar changes size.
-    if (isVisible()) {
-        hide();
-        show();
-    }
+    place();
+    update();
+}
+
+QString SiteCorner::shownSite() const
+{
+    const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
+    return fittedAddress(m_site, m_host, fontMetrics(), area.width());
 }
 
 int SiteCorner::titlesEnd(const QMenuBar *bar)
@@ -73,13 +85,6 @@ int SiteCorner::titlesEnd(const QMenuBar *bar)
     return end;
 }
 
-int SiteCorner::room() const
-{
-    const int frame = m_bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_bar);
-    const int margin = m_bar->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_bar);
-    return qMax(0, m_bar->width() - frame - margin - gap - titlesEnd(m_bar));
-}
-
 int SiteCorner::titleHeight() const
 {
     // As tall as a title, so that the text stands on the titles' line.
@@ -92,22 +97,67 @@ int SiteCorner::titleHeight() const
     return m_bar->style()->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, m_bar).height();
 }
 
-QSize SiteCorner::sizeHint() const
+void SiteCorner::place()
 {
-    const int wanted = fontMetrics().horizontalAdvance(m_site) + 2 * margin() + 2;
-    return { qMin(wanted, room()), titleHeight() };
+    if (!m_bar || m_placing)
+        return;
+    // Moving the bar's minimum height lays the window out again, which comes back here.
+    m_placing = true;
+    const QStyle *style = m_bar->style();
+    const int edge = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_bar)
+            + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_bar);
+    const QFontMetrics metrics = fontMetrics();
+    const int chrome = 2 * margin() + 2;
+    const int wanted = metrics.horizontalAdvance(m_site) + chrome;
+    const int room = qMax(0, m_bar->width() - edge - gap - titlesEnd(m_bar));
+    const int least = qMin(wanted, metrics.averageCharWidth() * fewestCharacters + chrome);
+    const int line = titleHeight();
+
+    m_ownLine = room < least;
+    QRect placed;
+    if (!m_ownLine) {
+        m_bar->setMinimumHeight(0);
+        const int width = qMin(wanted, room);
+        placed = QRect(m_bar->width() - edge - width, 0, width, line);
+    } else {
+        // Under the titles, the bar made taller for it; the page below moves down by that line.
+        const int titles = m_bar->heightForWidth(m_bar->width());
+        m_bar->setMinimumHeight(qMax(titles, line) + line);
+        const int width = qMin(wanted, m_bar->width() - 2 * edge);
+        placed = QRect(m_bar->width() - edge - width, qMax(titles, line), width, line);
+    }
+    setGeometry(placed.translated(m_bar->geometry().topLeft()));
+    setVisible(m_bar->isVisible() && !m_site.isEmpty());
+    raise();
+    m_placing = false;
 }
 
-QSize SiteCorner::minimumSizeHint() const
+bool SiteCorner::eventFilter(QObject *watched, QEvent *event)
 {
-    return { 0, titleHeight() };
+    if (watched == m_bar) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+        case QEvent::ActionRemoved:
+            place();
+            break;
+        default:
+            break;
+        }
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void SiteCorner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect area = contentsRect().adjusted(margin(), 0, -margin(), 0);
-    const QString shown = fontMetrics().elidedText(m_site, Qt::ElideMiddle, area.width());
-    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shownSite(),
                           foregroundRole());
 }

@@ -4,6 +4,7 @@
 #include "startup.h"
 
 #include "browser/enginecomposition.h"
+#include "common/accessibilityupdates.h"
 #include "common/config.h"
 #include "common/environment.h"
 #include "common/modal.h"
@@ -72,6 +73,11 @@ void prepareEngineStart()
 void prepareEngineView()
 {
     chooseEngineComposition();
+}
+
+void prepareAccessibility()
+{
+    mendAccessibilityUpdates();
 }
 
 void ignoreEngineEnvironment()

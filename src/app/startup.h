@@ -26,6 +26,10 @@ void ignoreEngineEnvironment();
 // chosen for the graphics the display has.
 void prepareEngineView();
 
+// After QApplication: what assistive technology hears of the program is mended on its way there
+// (no password in the clear, fields named as they take the keyboard).
+void prepareAccessibility();
+
 // After QApplication: name, version, icon and desktop entry of the program.
 void describeApplication();
 

@@ -4,6 +4,7 @@
 #include "addressline.h"
 
 #include "addresstext.h"
+#include "enginepage.h"
 
 #include <QEvent>
 #include <QWebEnginePage>
@@ -13,13 +14,18 @@ AddressLine::AddressLine(QWebEngineView *view) : QLineEdit(view), m_view(view)
 {
     setObjectName(QStringLiteral("addressLine"));
     setReadOnly(true);
-    // Read, selected and copied with the mouse; the keyboard stays with the page.
-    setFocusPolicy(Qt::ClickFocus);
+    // Read, selected and copied with the mouse, and reached by Tab from the page's last element
+    // (Shift+Tab from its first), as a browser's address bar is; the next Tab goes on into the
+    // page.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("地址"));
     // The view lays its page out inside its contents rectangle.
     view->setContentsMargins(0, sizeHint().height(), 0, 0);
     view->installEventFilter(this);
-    connect(view->page(), &QWebEnginePage::urlChanged, this, &AddressLine::showAddress);
+    if (auto *page = qobject_cast<EnginePage *>(view->page()))
+        connect(page, &EnginePage::shownAddressChanged, this, &AddressLine::showAddress);
+    else
+        connect(view->page(), &QWebEnginePage::urlChanged, this, &AddressLine::showAddress);
     showAddress();
     place();
     show();
@@ -27,8 +33,15 @@ AddressLine::AddressLine(QWebEngineView *view) : QLineEdit(view), m_view(view)
 
 void AddressLine::showAddress()
 {
-    setText(readableAddress(m_view->page()->url()));
+    if (const auto *page = qobject_cast<const EnginePage *>(m_view->page()))
+        setText(readableAddress(page->shownAddress(), page->documentOrigin()));
+    else
+        setText(readableAddress(m_view->page()->url()));
     setCursorPosition(0);
+    // Qt WebEngine shows assistive technology only the page among the view's children (its
+    // accessible interface for the view lists nothing else, in 6.4 and in 6.8), so the window
+    // says its address too.
+    m_view->setAccessibleDescription(text());
 }
 
 void AddressLine::place()

@@ -5,6 +5,7 @@
 #define BROWSERENGINE_H
 
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@
 QT_BEGIN_NAMESPACE
 class QRect;
 class QString;
-class QUrl;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -45,8 +45,9 @@ public:
     virtual void release() = 0;
 
 Q_SIGNALS:
-    // The address of the page in the panel.
-    void addressChanged(const QUrl &address);
+    // The address of the page in the panel, as the user is shown it, and where the document
+    // comes from when the address does not say (see addresstext.h).
+    void addressChanged(const QUrl &address, const QUrl &origin = QUrl());
     // The link under the pointer; an empty address when the pointer has left it.
     void linkHovered(const QUrl &link);
     // A page is loading into the panel: what is loading, and how far it has come (0 to 100, and

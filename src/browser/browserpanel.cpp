@@ -48,10 +48,12 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
         return false;
     }
     m_engine = std::move(engine);
-    connect(m_engine.get(), &BrowserEngine::addressChanged, this, [this](const QUrl &address) {
-        m_address = address;
-        emit addressChanged(address);
-    });
+    connect(m_engine.get(), &BrowserEngine::addressChanged, this,
+            [this](const QUrl &address, const QUrl &origin) {
+                m_address = address;
+                m_origin = origin;
+                emit addressChanged(address, origin);
+            });
     connect(m_engine.get(), &BrowserEngine::linkHovered, this, [this](const QUrl &link) {
         m_hovered = link;
         updateBubble();
@@ -121,11 +123,11 @@ QRect BrowserPanel::shownRect() const
 void BrowserPanel::updateBubble()
 {
     // A link under the pointer says more than the page that is loading.
-    QString text;
-    if (!m_hovered.isEmpty())
-        text = readableAddress(m_hovered);
-    else if (!m_loading.isEmpty())
-        text = QStringLiteral("正在载入 ") + readableAddress(m_loading);
+    const QUrl &address = m_hovered.isEmpty() ? m_loading : m_hovered;
+    const QString prefix = m_hovered.isEmpty() && !m_loading.isEmpty()
+            ? QStringLiteral("正在载入 ")
+            : QString();
+    const QString text = address.isEmpty() ? QString() : prefix + readableAddress(address);
     if (text.isEmpty()) {
         m_bubble->hide();
         return;
@@ -141,7 +143,8 @@ void BrowserPanel::updateBubble()
     const QFontMetrics metrics = m_bubble->fontMetrics();
     const int chrome = 2 * (m_bubble->margin() + m_bubble->frameWidth());
     const int widest = qMax(chrome + metrics.averageCharWidth() * 8, shown.width() / 2);
-    const QString fitted = metrics.elidedText(text, Qt::ElideRight, widest - chrome);
+    // Shortened as the corner is: the site's own domain stays whole.
+    const QString fitted = fittedAddress(text, siteHostOf(address), metrics, widest - chrome);
     m_bubble->setText(fitted);
     m_bubble->setToolTip(text);
     m_bubble->setAccessibleName(text);

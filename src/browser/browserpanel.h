@@ -54,11 +54,13 @@ public:
     void run(BrowserEngine::Command command);
     // The address of the page shown, as the engine last reported it.
     QUrl address() const { return m_address; }
+    // Where the document shown comes from, when its address does not say.
+    QUrl origin() const { return m_origin; }
     // What the bubble says; empty when it is hidden.
     QString bubbleText() const;
 
 Q_SIGNALS:
-    void addressChanged(const QUrl &address);
+    void addressChanged(const QUrl &address, const QUrl &origin);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
     QUrl m_address;
+    QUrl m_origin;
     QUrl m_hovered;
     QUrl m_loading;
     bool m_busy = false;

@@ -24,6 +24,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
@@ -32,6 +33,8 @@
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
+
+#include <utility>
 
 // A page can write to its console as fast as it likes, and desktop sessions keep a program's
 // standard error on disk: its messages go out at debug and info level, which this category leaves
@@ -112,6 +115,10 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
         if (isLoading())
             setZoomFactor(m_baseZoom);
     });
+    connect(this, &QWebEnginePage::urlChanged, this, &EnginePage::onUrlChanged);
+    // A window's first document has no address to change: it is known once it has been written.
+    connect(this, &QWebEnginePage::titleChanged, this, &EnginePage::askDocumentOrigin);
+    connect(this, &QWebEnginePage::loadFinished, this, &EnginePage::askDocumentOrigin);
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && !m_showingStoppedPage) {
             m_recovering = false;
@@ -511,5 +518,45 @@ void EnginePage::showOwnPage(const QString &resource, const QUrl &address, const
     html.replace(QStringLiteral("{reason}"), reason.toHtmlEscaped());
     html.replace(QStringLiteral("{target}"), target);
     QMetaObject::invokeMethod(
-            this, [this, html] { setHtml(html); }, Qt::QueuedConnection);
+            this,
+            [this, html, address] {
+                m_ownPageComing = address;
+                setHtml(html);
+            },
+            Qt::QueuedConnection);
+}
+
+void EnginePage::onUrlChanged(const QUrl &url)
+{
+    // The program's own page comes as a data: address, which no page can open at the top.
+    const QUrl coming = std::exchange(m_ownPageComing, QUrl());
+    m_ownPageFor = url.scheme() == u"data" ? coming : QUrl();
+    m_documentOrigin.clear();
+    askDocumentOrigin();
+    emit shownAddressChanged();
+}
+
+QUrl EnginePage::shownAddress() const
+{
+    if (!m_ownPageFor.isEmpty())
+        return m_ownPageFor;
+    return url().isEmpty() ? QUrl(QStringLiteral("about:blank")) : url();
+}
+
+void EnginePage::askDocumentOrigin()
+{
+    const QUrl asked = url();
+    if (!m_documentOrigin.isEmpty() || (!asked.isEmpty() && asked.scheme() != u"about"))
+        return;
+    // Asked in the program's own world, where the page's scripts cannot answer for it.
+    const QPointer<EnginePage> self(this);
+    runJavaScript(QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
+                  [self, asked](const QVariant &value) {
+                      const QUrl origin(value.toString());
+                      if (!self || self->url() != asked || origin.host().isEmpty()
+                          || origin == self->m_documentOrigin)
+                          return;
+                      self->m_documentOrigin = origin;
+                      emit self->shownAddressChanged();
+                  });
 }

@@ -59,6 +59,19 @@ public:
 
     void triggerAction(WebAction action, bool checked = false) override;
 
+    // The address the user is shown for the page: url(), or the address that failed while the
+    // program's own page stands in for it, as a browser keeps that in its address bar.
+    // A window's first document, which its opener may write, has no address: about:blank.
+    QUrl shownAddress() const;
+    // The origin of an about:blank document, which is that of the page that made it and may
+    // write into it: what the user is shown of where it comes from (see addresstext.h). Empty
+    // for other addresses, while it is not known yet, and for an opaque one.
+    QUrl documentOrigin() const { return m_documentOrigin; }
+
+Q_SIGNALS:
+    // shownAddress() or documentOrigin() changed.
+    void shownAddressChanged();
+
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
@@ -85,6 +98,8 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     // The program's own page from the resource in place of the page shown, naming the address.
     void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
+    void onUrlChanged(const QUrl &url);
+    void askDocumentOrigin();
     QString loadFailureReason(int domain, int code, const QString &engineText) const;
     QWidget *view() const;
 
@@ -114,6 +129,11 @@ private:
     int m_steadyAfterMs = 30000;
     QElapsedTimer m_shown;
     QUrl m_recoveringUrl;
+
+    // The address the program's own page stands in for: once it is shown, and while it loads.
+    QUrl m_ownPageFor;
+    QUrl m_ownPageComing;
+    QUrl m_documentOrigin;
 };
 
 #endif // ENGINEPAGE_H

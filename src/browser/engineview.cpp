@@ -56,6 +56,12 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
     // dialog of the page's.
     if (!widget->isWindow() && !qobject_cast<QLineEdit *>(watched))
         noteInput(event);
+    if (event->type() == QEvent::KeyPress && watched == focusProxy()) {
+        if (m_tabsPassedOn > 0)
+            --m_tabsPassedOn;
+        else
+            m_wentRound = false;
+    }
     if (event->type() == QEvent::FocusIn && watched == focusProxy()) {
         // The keyboard comes back to the page from a menu, a dialog or another window. Qt tells
         // assistive technology that the engine's own widget has the focus, a nameless filler,
@@ -92,14 +98,32 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
 
 bool EngineView::focusNextPrevChild(bool next)
 {
-    // The page hands the keyboard on when Tab leaves its last element (Shift+Tab its first).
-    // There is nothing round the page to step to, so the page starts again at its other end, as
-    // the engine does for a view that Tab enters, rather than resting on nothing.
+    // The page hands the keyboard on when Tab leaves its last element (Shift+Tab its first),
+    // with no element focused. There is nothing round the page to step to, so the page starts
+    // again at its other end, as the next Tab would take it there. The key goes to the page
+    // itself: giving the engine's widget the focus anew instead makes the engine focus the first
+    // element while telling assistive technology that its document has the focus, and the next
+    // Tab then goes on to the second element, the first never heard.
     QWidget *inner = focusProxy();
     if (!inner || !inner->hasFocus())
         return QWebEngineView::focusNextPrevChild(next);
-    inner->clearFocus();
-    inner->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // In a window of its own the page's address line stands before the page, as a browser's
+    // address bar does.
+    if (auto *line = findChild<QLineEdit *>(QStringLiteral("addressLine"), Qt::FindDirectChildrenOnly);
+        line && line->isVisible()) {
+        line->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (m_wentRound)
+        return true;
+    m_wentRound = true;
+    const Qt::KeyboardModifiers modifiers = next ? Qt::NoModifier : Qt::ShiftModifier;
+    const int key = next ? Qt::Key_Tab : Qt::Key_Backtab;
+    ++m_tabsPassedOn;
+    QCoreApplication::postEvent(inner, new QKeyEvent(QEvent::KeyPress, key, modifiers,
+                                                     QStringLiteral("\t")));
+    QCoreApplication::postEvent(inner, new QKeyEvent(QEvent::KeyRelease, key, modifiers,
+                                                     QStringLiteral("\t")));
     return true;
 }
 
@@ -151,6 +175,18 @@ void EngineView::announceFocusedElement()
 #endif
 }
 
+bool EngineView::typingInAField() const
+{
+    // The engine turns its input method on for the page's focused text field, and asks for the
+    // text of a password field to be hidden (it may leave the input method off there).
+    const QWidget *inner = focusProxy();
+    if (!inner)
+        return false;
+    return inner->inputMethodQuery(Qt::ImEnabled).toBool()
+            || (Qt::InputMethodHints(inner->inputMethodQuery(Qt::ImHints).toInt())
+                & Qt::ImhHiddenText);
+}
+
 void EngineView::noteInput(const QEvent *event)
 {
     UserActionClock::Kind kind;
@@ -162,7 +198,9 @@ void EngineView::noteInput(const QEvent *event)
         const int key = static_cast<const QKeyEvent *>(event)->key();
         const bool activating = key == Qt::Key_Return || key == Qt::Key_Enter
                 || key == Qt::Key_Space;
-        kind = activating ? UserActionClock::ActivatingKey : UserActionClock::OtherKey;
+        kind = !activating        ? UserActionClock::OtherKey
+                : typingInAField() ? UserActionClock::TypedActivatingKey
+                                   : UserActionClock::ActivatingKey;
     } else {
         // Asking for the page before it is set would make one.
         return;

@@ -38,6 +38,8 @@ protected:
 
 private:
     void noteInput(const QEvent *event);
+    // Whether the keyboard is in a text field of the page.
+    bool typingInAField() const;
     void scheduleAnnouncement();
     void announceOnceActive(QWindow *focusWindow);
     void announceFocusedElement();
@@ -48,6 +50,11 @@ private:
     // The page's focused element, to be named once this window has the window system's focus.
     QMetaObject::Connection m_announceWhenActive;
     bool m_announcementDue = false;
+    // Tab keys the view passed on to the page itself to go round it, not yet delivered; and
+    // whether the page was sent round since the user's last key, so that a page with nothing to
+    // step to is not sent round for ever.
+    int m_tabsPassedOn = 0;
+    bool m_wentRound = false;
 };
 
 #endif // ENGINEVIEW_H

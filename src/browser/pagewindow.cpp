@@ -40,12 +40,15 @@ QRect placePageWindow(const QRect &requested, const QRect &available)
     return placed;
 }
 
-QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener)
+QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener,
+                          const QUrl &origin)
 {
     const QString scheme = url.scheme();
-    const bool madeByOpener = scheme == u"blob" || scheme == u"data";
+    const bool madeByOpener = scheme == u"data" || scheme == u"blob";
     // International hosts in their ASCII form, as in the menu bar's corner.
-    QString host = (madeByOpener ? opener : url).host(QUrl::EncodeUnicode);
+    QString host = siteHostOf(url, origin);
+    if (host.isEmpty() && madeByOpener)
+        host = opener.host(QUrl::EncodeUnicode);
     if (host.isEmpty()) {
         if (madeByOpener || scheme.isEmpty() || scheme == u"about")
             host = QStringLiteral("about:blank");

@@ -17,9 +17,11 @@ QRect placePageWindow(const QRect &requested, const QRect &available);
 
 // "<host> – <title>": the caption begins with the host, which can hold neither a blank nor a
 // bar, so no page can make it read like the main window's "Marovine | …", even where a taskbar
-// shows only the beginning. The title loses the controls that could turn it round. A page of
-// its own making (blob: or data:) has no host: the host of opener, the page that opened it,
-// stands there.
-QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener = QUrl());
+// shows only the beginning. The title loses the controls that could turn it round. The host is
+// that of the site the document comes from: the one inside a blob: address, origin's for an
+// about:blank document a page wrote (see addresstext.h). A data: page has none: the host of
+// opener, the page that opened it, stands there.
+QString pageWindowCaption(const QString &title, const QUrl &url, const QUrl &opener = QUrl(),
+                          const QUrl &origin = QUrl());
 
 #endif // PAGEWINDOW_H

@@ -37,7 +37,7 @@ bool UserActionClock::activatedJustNow() const
     return withinMoment() && m_kind != OtherKey;
 }
 
-bool UserActionClock::pointedJustNow() const
+bool UserActionClock::askedForWindowJustNow() const
 {
-    return withinMoment() && (m_kind == Click || m_kind == Choice);
+    return withinMoment() && (m_kind == Click || m_kind == Choice || m_kind == ActivatingKey);
 }

@@ -13,8 +13,11 @@ class UserActionClock
 public:
     enum Kind {
         Click,
-        // Enter or Space: what follows a link or a button as a click would
+        // Enter or Space on a link, a button or another element that is not a text field: what
+        // follows is the user's as a click's is
         ActivatingKey,
+        // Enter or Space typed into a text field: it may submit a form, but the user is typing
+        TypedActivatingKey,
         OtherKey,
         Choice
     };
@@ -30,9 +33,9 @@ public:
     // A click, an activating key or a choice in the moment just past: what follows is the user's
     // own doing, and may take the keyboard focus or start another program.
     bool activatedJustNow() const;
-    // A click or a choice in the moment just past: only these may give a new window the keyboard,
-    // as keys of any kind go on into the field they were typed in.
-    bool pointedJustNow() const;
+    // A click, a choice, or Enter or Space on a link or a button in the moment just past: only
+    // these may give a new window the keyboard, as what is typed into a field goes on into it.
+    bool askedForWindowJustNow() const;
 
 private:
     bool withinMoment() const;

@@ -4,9 +4,11 @@
 #include "webengineadapter.h"
 
 #include "addressline.h"
+#include "common/windowsystem.h"
 #include "enginepage.h"
 #include "engineview.h"
 #include "offlineinterceptor.h"
+#include "pageannouncer.h"
 #include "pagedialogs.h"
 #include "pagewindow.h"
 #include "privatefolder.h"
@@ -295,6 +297,7 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_profile->scripts()->insert(withoutFilePickers());
     m_profile->scripts()->insert(flashNotes());
+    PageAnnouncer::prepare(m_profile);
     // The default locale is the desktop's: the program sets no other.
     if (const QString languages = acceptLanguageFor(QLocale().uiLanguages());
         !languages.isEmpty())
@@ -319,13 +322,16 @@ EngineView *WebEngineAdapter::makeView(QWidget *parent)
     page->setOffline(m_interceptor != nullptr);
     page->setBaseZoom(m_zoomFactor);
     view->setPage(page);
+    new PageAnnouncer(view);
     view->setWindowOpener([this](EngineView *opener) { return openWindow(opener); });
     return view;
 }
 
 void WebEngineAdapter::reportFrom(EnginePage *page)
 {
-    QObject::connect(page, &QWebEnginePage::urlChanged, this, &BrowserEngine::addressChanged);
+    QObject::connect(page, &EnginePage::shownAddressChanged, this, [this, page] {
+        emit addressChanged(page->shownAddress(), page->documentOrigin());
+    });
     QObject::connect(page, &QWebEnginePage::linkHovered, this,
                      [this](const QString &link) { emit linkHovered(QUrl(link)); });
     QObject::connect(page, &QWebEnginePage::loadingChanged, this,
@@ -350,23 +356,30 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     if (!m_profile || !openerPage || !openerPage->userActions().takeForWindow())
         return nullptr;
     openerPage->endWindowMoment();
-    const bool focusMayMove = openerPage->userActions().pointedJustNow();
+    const bool focusMayMove = openerPage->userActions().askedForWindowJustNow();
     const QRect available = availableAreaFor(opener->window());
 
     EngineView *window = makeView(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    // Typing goes on where the user was typing unless the user asked for the window.
-    window->setAttribute(Qt::WA_ShowWithoutActivating, !focusMayMove);
+    // Typing goes on where the user was typing unless the user asked for the window. One the
+    // user asked for takes the keyboard once it is named (see below).
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     if (!focusMayMove)
         window->giveActivationBackTo(opener->window(), 10000);
     window->setGeometry(placePageWindow(QRect(), available));
-    QWebEnginePage *page = window->page();
+    auto *page = static_cast<EnginePage *>(window->page());
     new AddressLine(window);
+    // Until its first address comes, a window shows a blank document of its opener's: its
+    // caption names the opener's site, as the engine may make it the active window at once.
     const auto caption = [window, page, opener = openerPage->url()] {
-        window->setWindowTitle(pageWindowCaption(page->title(), page->url(), opener));
+        const QUrl origin = page->url().isEmpty() && page->documentOrigin().isEmpty()
+                ? opener.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                : page->documentOrigin();
+        window->setWindowTitle(
+                pageWindowCaption(page->title(), page->shownAddress(), opener, origin));
     };
     QObject::connect(page, &QWebEnginePage::titleChanged, window, caption);
-    QObject::connect(page, &QWebEnginePage::urlChanged, window, caption);
+    QObject::connect(page, &EnginePage::shownAddressChanged, window, caption);
     caption();
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
     QObject::connect(page, &QWebEnginePage::geometryChangeRequested, window,
@@ -392,6 +405,32 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     window->show();
+    if (focusMayMove) {
+        // The user asked for it: it comes to the front with the keyboard, and assistive
+        // technology announces it as the active window, by its caption. Its first document is
+        // blank, so that is once its caption names the site: its address has come, or the
+        // blank one has been written; or after a moment whatever it is.
+        auto activated = std::make_shared<bool>(false);
+        const auto activate = [window, activated] {
+            if (std::exchange(*activated, true))
+                return;
+            window->raise();
+            // On Wayland the compositor decides which new window gets the keyboard, and Qt 6.4
+            // only warns when asked for it.
+            if (!onWayland())
+                window->activateWindow();
+            // Into the page, where its own focus (an autofocus field) takes the keys: Qt 6.8
+            // leaves the focus of a window opened by a script on no widget.
+            if (!window->focusWidget())
+                window->setFocus(Qt::ActiveWindowFocusReason);
+        };
+        QObject::connect(page, &EnginePage::shownAddressChanged, window, [page, activate] {
+            if (page->shownAddress() != QUrl(QStringLiteral("about:blank"))
+                || !page->documentOrigin().isEmpty())
+                activate();
+        });
+        QTimer::singleShot(UserActionClock::momentMs, window, activate);
+    }
     return window;
 }
 

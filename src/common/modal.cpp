@@ -4,6 +4,7 @@
 #include "modal.h"
 
 #include "keyboardfocus.h"
+#include "modalinview.h"
 #include "windowsystem.h"
 
 #include <QApplication>
@@ -185,6 +186,7 @@ int execModal(QDialog &dialog, QWidget *over)
         if (QWindow *own = dialog.windowHandle())
             own->setTransientParent(over->window()->windowHandle());
     }
+    const ModalInView inView(&dialog, over);
     if (onWayland()) {
         WaylandModalGuard guard(dialog);
         return guard.run();

@@ -31,6 +31,31 @@ const QByteArray loginPage = QByteArrayLiteral(R"(<!doctype html>
 <script>window.addEventListener('load', function () { fetch('/loaded'); });</script>
 </body></html>)");
 
+// A link and a button that open a window, and a field whose page opens one when a q is typed.
+// What is typed into the field, and into the window's, is sent to the server.
+const QByteArray keysPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>keys</title></head><body>
+<a id="link" href="/opened.html" target="_blank">新窗口链接</a>
+<button type="button" onclick="window.open('/opened.html')">新窗口按钮</button>
+<label for="field">输入</label><input id="field" type="text">
+<script>
+const field = document.getElementById('field');
+field.addEventListener('keydown', function (event) {
+    if (event.key === 'q')
+        window.open('/opened.html');
+});
+field.addEventListener('input', function () { fetch('/typed?' + field.value); });
+window.addEventListener('load', function () { fetch('/loaded'); });
+</script></body></html>)html");
+
+const QByteArray openedPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>opened</title></head><body>
+<input id="there" type="text" autofocus>
+<script>
+const there = document.getElementById('there');
+there.addEventListener('input', function () { fetch('/typed-there?' + there.value); });
+</script></body></html>)html");
+
 // An element for each dialog a page can bring up from the keyboard, after the field the form
 // starts with; the page's title says which element the last key went to. A click anywhere on
 // it opens the same page in a window of its own.
@@ -67,6 +92,14 @@ bool isField(const QJsonObject &node, const QString &name)
     return (role == u"text"_s || role == u"password text"_s || role == u"entry"_s
             || role == u"password entry"_s)
             && node.value(u"name"_s).toString() == name;
+}
+
+QRect extentsOf(const QJsonObject &node)
+{
+    const QJsonArray box = node.value(u"extents"_s).toArray();
+    return box.size() == 4 ? QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(),
+                                   box.at(3).toInt())
+                           : QRect();
 }
 
 // An element of that name; the engine of Qt 6.8 adds a file field's state to its name
@@ -112,6 +145,11 @@ private Q_SLOTS:
     void focusComesBackToThePage();
     void focusComesBackAfterPageDialogs_data();
     void focusComesBackAfterPageDialogs();
+    void signInPasswordStaysHidden();
+    void siteIsHeardAndSeen_data();
+    void siteIsHeardAndSeen();
+    void windowFromTheKeyboard_data();
+    void windowFromTheKeyboard();
 
 private:
     void startOnBus(MarovineProcess &program, AccessibilityBus &bus);
@@ -327,6 +365,299 @@ void TestAccessibility::focusComesBackToThePage()
     const QJsonObject last = bus.lastFocus();
     QVERIFY2(isField(last, u"帐号"_s), described(last).constData());
 
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::signInPasswordStaysHidden()
+{
+    // The program's own sign-in dialog, before the first page: the page asks for it itself.
+    FramedDisplay framed;
+    if (!framed.startForChildren())
+        return;
+    AccessibilityBus bus;
+    QVERIFY2(bus.isUp(), "no accessibility bus");
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    program.server().addPage(program.spaceHomeUrl().path(), loginPage);
+    program.server().addPage(u"/loaded"_s, QByteArrayLiteral("yes"), QByteArrayLiteral("text/plain"));
+    program.server().requireCredentials(program.spaceHomeUrl().path(),
+                                        QByteArrayLiteral("user:Zqw9"));
+    program.process().setProcessEnvironment(bus.environment());
+    QVERIFY(program.start());
+    QVERIFY2(!program.waitForWindow(u"^需要登录$"_s).isEmpty(), qPrintable(program.describe()));
+    QVERIFY(bus.followText(u"Marovine"_s));
+
+    // The user name, then a password typed, erased, selected whole and typed over, as a user
+    // corrects one: "Zq9x", two erased, "Zqw9" over the rest.
+    QVERIFY(program.pressKeys({ u"u"_s, u"s"_s, u"e"_s, u"r"_s, u"Tab"_s }));
+    QVERIFY(program.pressKeys({ u"Z"_s, u"q"_s, u"9"_s, u"x"_s, u"BackSpace"_s, u"BackSpace"_s,
+                                u"ctrl+a"_s, u"Z"_s, u"q"_s, u"w"_s, u"9"_s }));
+    const auto fromPassword = [&](bool password) {
+        QList<QJsonObject> found;
+        const QList<QJsonObject> events = bus.textEvents();
+        for (const QJsonObject &event : events) {
+            if (event.value(u"role"_s).toString().contains(u"password"_s) == password)
+                found.append(event);
+        }
+        return found;
+    };
+    const auto inserts = [](const QList<QJsonObject> &events) {
+        return std::count_if(events.cbegin(), events.cend(), [](const QJsonObject &event) {
+            return event.value(u"event"_s).toString() == u"object:text-changed:insert"_s;
+        });
+    };
+    const auto dump = [](const QList<QJsonObject> &events) {
+        QByteArray out;
+        for (const QJsonObject &event : events)
+            out += QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+        return out.isEmpty() ? QByteArrayLiteral("no text events") : out;
+    };
+    // Eight characters typed into the password field: the last one's event closes the typing.
+    QVERIFY2(QTest::qWaitFor([&] { return inserts(fromPassword(true)) >= 8; }, 20000),
+             dump(fromPassword(true)).constData());
+    const QList<QJsonObject> typed = fromPassword(true);
+    bool deleted = false;
+    for (const QJsonObject &event : typed) {
+        const QByteArray described = QJsonDocument(event).toJson(QJsonDocument::Compact);
+        const QString kind = event.value(u"event"_s).toString();
+        for (const QString &told : { event.value(u"data"_s).toString(),
+                                     event.value(u"text"_s).toString(),
+                                     event.value(u"selected"_s).toString() }) {
+            for (const QChar c : u"Zq9xw"_s)
+                QVERIFY2(!told.contains(c), described.constData());
+        }
+        if (kind.startsWith(u"object:text-changed"_s)) {
+            // A "•" for each character typed or erased.
+            const QString data = event.value(u"data"_s).toString();
+            QVERIFY2(!data.isEmpty() && data.count(QChar(0x2022)) == data.size(),
+                     described.constData());
+            deleted = deleted || kind == u"object:text-changed:delete"_s;
+        }
+    }
+    QVERIFY2(deleted, dump(typed).constData());
+    // The user name is heard as it is: the listener hears plain text where there is some.
+    const QList<QJsonObject> user = fromPassword(false);
+    QVERIFY2(std::any_of(user.cbegin(), user.cend(),
+                         [](const QJsonObject &event) {
+                             return event.value(u"text"_s).toString() == u"user"_s;
+                         }),
+             dump(user).constData());
+
+    // What was typed is what the site gets: the page loads with it.
+    QVERIFY(program.pressKeys({ u"Return"_s }));
+    QVERIFY2(QTest::qWaitFor([&] { return program.server().requests().contains(u"/loaded"_s); },
+                             30000),
+             qPrintable(program.describe()));
+    QVERIFY(!program.waitForMainWindow().isEmpty());
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+}
+
+void TestAccessibility::siteIsHeardAndSeen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("normal text on 1024 pixels") << QSize(1024, 768) << QString();
+    QTest::newRow("1.5 times the text on 1280 pixels") << QSize(1280, 1024) << u"1.5"_s;
+}
+
+void TestAccessibility::siteIsHeardAndSeen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, scale);
+    if (!FramedDisplay::available())
+        QSKIP("needs Xvfb, xrandr and openbox (scripts/install-deps.sh installs them)");
+    FramedDisplay framed;
+    QVERIFY2(!framed.start(screen).isEmpty(), qPrintable(framed.error()));
+    framed.useForChildren();
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    QProcessEnvironment environment = bus.environment();
+    if (!scale.isEmpty())
+        environment.insert(u"QT_SCALE_FACTOR"_s, scale);
+    program.process().setProcessEnvironment(environment);
+    const QString failed = program.startWithMainWindow(loginPage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // The window, named with the site whenever the screen reader names it, holds the corner:
+    // a label with the site, beside the menu bar, whose children are only its titles.
+    const QString site = program.spaceHomeUrl().adjusted(QUrl::RemovePath).toString();
+    const QString name = u"Marovine | "_s + MarovineProcess::makerHomeUrl().toString()
+            + u" – 网站 "_s + site;
+    QJsonObject frame;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         frame = AccessibilityBus::findNode(
+                                 bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(), u"frame"_s,
+                                 name);
+                         return !frame.isEmpty();
+                     },
+                     30000),
+             qPrintable(u"no frame named "_s + name));
+    QJsonObject corner;
+    QJsonObject bar;
+    const QJsonArray children = frame.value(u"children"_s).toArray();
+    for (const QJsonValue &child : children) {
+        const QJsonObject node = child.toObject();
+        if (node.value(u"role"_s).toString() == u"label"_s
+            && node.value(u"name"_s).toString() == site)
+            corner = node;
+        if (node.value(u"role"_s).toString() == u"menu bar"_s)
+            bar = node;
+    }
+    QVERIFY2(!corner.isEmpty(), described(frame).left(2000).constData());
+    QCOMPARE(corner.value(u"description"_s).toString(), u"当前网页所在的网站"_s);
+    QVERIFY(AccessibilityBus::hasState(corner, u"showing"_s));
+    QVERIFY(!AccessibilityBus::hasState(corner, u"focusable"_s));
+
+    // And drawn: inside the window, on the menu bar, clear of every title.
+    const QRect box = extentsOf(corner);
+    QVERIFY2(box.width() > 20 && box.height() > 5, described(corner).constData());
+    QVERIFY2(extentsOf(frame).contains(box), described(frame).left(300).constData());
+    const QRect barBox = extentsOf(bar);
+    QVERIFY2(barBox.contains(box), described(bar).left(300).constData());
+    const QJsonArray titles = bar.value(u"children"_s).toArray();
+    QCOMPARE(titles.size(), 10);
+    for (const QJsonValue &title : titles) {
+        const QRect titleBox = extentsOf(title.toObject());
+        QVERIFY(!titleBox.isEmpty());
+        QVERIFY2(!titleBox.intersects(box),
+                 described(title.toObject()).left(300).constData());
+    }
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::windowFromTheKeyboard_data()
+{
+    // tabs: Tab presses from the window to the element; key: what the user presses there.
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("takesTheKeyboard");
+    QTest::newRow("Enter on a link") << 1 << u"新窗口链接"_s << u"Return"_s << true;
+    QTest::newRow("Space on a button") << 2 << u"新窗口按钮"_s << u"space"_s << true;
+    QTest::newRow("a letter typed into a field") << 3 << u"输入"_s << u"q"_s << false;
+}
+
+void TestAccessibility::windowFromTheKeyboard()
+{
+    QFETCH(int, tabs);
+    QFETCH(QString, element);
+    QFETCH(QString, key);
+    QFETCH(bool, takesTheKeyboard);
+    // Under a window manager, which gives the keyboard to the window it makes active.
+    FramedDisplay framed;
+    if (!framed.startForChildren())
+        return;
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    MarovineProcess program;
+    program.server().addPage(u"/opened.html"_s, openedPage);
+    QVERIFY2(bus.isUp(), "no accessibility bus");
+    program.process().setProcessEnvironment(bus.environment());
+    const QString failed = program.startWithMainWindow(keysPage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const QString mainWindow = program.waitForMainWindow();
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !findWhere(bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                           [](const QJsonObject &node) {
+                                               return node.value(u"name"_s).toString()
+                                                       == u"新窗口链接"_s;
+                                           })
+                                         .isEmpty();
+                     },
+                     30000),
+             "the page's link did not reach the accessibility bus");
+    QVERIFY(bus.followFocus(u"Marovine"_s));
+
+    // To the element by Tab, as a user of the keyboard goes, each step heard.
+    QVERIFY(program.focusMainWindow());
+    for (int tab = 0; tab < tabs; ++tab)
+        QVERIFY(program.pressKeys({ u"Tab"_s }));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] { return bus.lastFocus().value(u"name"_s).toString() == element; },
+                     20000),
+             described(bus.lastFocus()).constData());
+    const qsizetype before = bus.focusEvents().size();
+    QVERIFY(program.pressKeys({ key }));
+    const QString caption = u"127.0.0.1 – opened"_s;
+    const ProgramWindow opened = program.waitForOtherWindow(u"^127\\.0\\.0\\.1 – opened$"_s);
+    QVERIFY2(!opened.id.isEmpty(), qPrintable(program.describe()));
+    const auto active = [] {
+        return FramedDisplay::output(u"xdotool"_s, { u"getactivewindow"_s }).trimmed();
+    };
+
+    if (!takesTheKeyboard) {
+        // Typing goes on where it was going, and the window waits behind.
+        QVERIFY(program.pressKeys({ u"z"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(program.server().requests().contains(u"/typed?qz"_s), 20000);
+        QCOMPARE(active(), mainWindow);
+        QVERIFY(!program.server().requests().contains(u"/typed-there?z"_s));
+    } else {
+        // The window takes the keyboard, is announced as the active window with its caption,
+        // and keeps the keyboard: nothing pulls it back to the main window.
+        QTRY_COMPARE_WITH_TIMEOUT(active(), opened.id, 20000);
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QList<QJsonObject> since = bus.focusEvents().mid(before);
+                             return std::any_of(since.cbegin(), since.cend(),
+                                                [&](const QJsonObject &event) {
+                                                    // Named by its site at least: its
+                                                    // title may come after.
+                                                    return event.value(u"event"_s).toString()
+                                                            == u"window"_s
+                                                            && caption.startsWith(
+                                                                    event.value(u"name"_s)
+                                                                            .toString())
+                                                            && event.value(u"name"_s)
+                                                                       .toString()
+                                                                       .startsWith(
+                                                                               u"127.0.0.1"_s);
+                                                });
+                         },
+                         20000),
+                 [&] {
+                     QByteArray all;
+                     for (const QJsonObject &event : bus.focusEvents().mid(before))
+                         all += described(event) + '\n';
+                     return all;
+                 }()
+                         .constData());
+        QTest::qWait(3000);
+        QCOMPARE(active(), opened.id);
+        QVERIFY(program.pressKeys({ u"w"_s }));
+        QTRY_VERIFY_WITH_TIMEOUT(program.server().requests().contains(u"/typed-there?w"_s),
+                                 20000);
+
+        // Its address line is named and reached from the page by Tab.
+        QVERIFY(program.pressKeys({ u"Tab"_s }));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QJsonObject last = bus.lastFocus();
+                             return last.value(u"name"_s).toString() == u"地址"_s
+                                     && AccessibilityBus::hasState(last, u"focused"_s);
+                         },
+                         20000),
+                 described(bus.lastFocus()).constData());
+
+        // Alt+F4 closes that window alone.
+        QVERIFY(program.pressKeys({ u"alt+F4"_s }));
+        QVERIFY2(program.waitForOnlyMainWindow(), qPrintable(program.describe()));
+        QTest::qWait(500);
+        QCOMPARE(program.process().state(), QProcess::Running);
+        QVERIFY(program.openedUrls().isEmpty());
+    }
+
+    QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));
     QCOMPARE(program.exitCode(), 0);

@@ -317,35 +317,63 @@ void TestMainWindow::keyRule()
 
 void TestMainWindow::cornerShowsTheSite_data()
 {
+    // What the engine reports: the address shown, and the origin of an about:blank document.
     QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("origin");
     QTest::addColumn<QString>("site");
     QTest::newRow("https: the host alone")
-            << u"https://user.qzone.qq.com/123?x=1"_s << u"user.qzone.qq.com"_s;
-    QTest::newRow("http: the scheme too") << u"http://evil.example/"_s << u"http://evil.example"_s;
-    QTest::newRow("a port") << u"http://127.0.0.1:8080/a.html"_s << u"http://127.0.0.1:8080"_s;
-    QTest::newRow("https with a port") << u"https://qzone.qq.com:8443/"_s << u"qzone.qq.com:8443"_s;
-    QTest::newRow("no host") << u"data:text/html,<p>x"_s << u"data:"_s;
-    QTest::newRow("blank") << u"about:blank"_s << u"about:blank"_s;
+            << u"https://user.qzone.qq.com/123?x=1"_s << QString() << u"user.qzone.qq.com"_s;
+    QTest::newRow("http: the scheme too")
+            << u"http://evil.example/"_s << QString() << u"http://evil.example"_s;
+    QTest::newRow("a port")
+            << u"http://127.0.0.1:8080/a.html"_s << QString() << u"http://127.0.0.1:8080"_s;
+    QTest::newRow("https with a port")
+            << u"https://qzone.qq.com:8443/"_s << QString() << u"qzone.qq.com:8443"_s;
+    QTest::newRow("a user name that reads as a host")
+            << u"https://qzone.qq.com:pw@evil.example/"_s << QString() << u"evil.example"_s;
+    QTest::newRow("no host") << u"data:text/html,<p>x"_s << QString() << u"data:"_s;
+    QTest::newRow("blank") << u"about:blank"_s << QString() << u"about:blank"_s;
+    QTest::newRow("blank with a fragment of a page's choosing, origin not known yet")
+            << u"about:blank#qzone.qq.com"_s << QString() << u"about:blank"_s;
+    QTest::newRow("blank written by a page: that page's site")
+            << u"about:blank#qzone.qq.com"_s << u"http://127.0.0.2:8080"_s
+            << u"http://127.0.0.2:8080"_s;
+    QTest::newRow("blob: the origin inside")
+            << u"blob:https://user.qzone.qq.com/5d1e-77"_s << QString()
+            << u"blob:https://user.qzone.qq.com"_s;
+    QTest::newRow("blob: of an ad on another host")
+            << u"blob:http://127.0.0.2:8080/5d1e-77#qzone.qq.com"_s << QString()
+            << u"blob:http://127.0.0.2:8080"_s;
+    QTest::newRow("blob: of an opaque origin") << u"blob:null/5d1e-77"_s << QString()
+                                               << u"blob:null"_s;
     QTest::newRow("a look-alike host in its ASCII form")
-            << u"https://xn--80ak6aa92e.com/"_s << u"xn--80ak6aa92e.com"_s;
+            << u"https://xn--80ak6aa92e.com/"_s << QString() << u"xn--80ak6aa92e.com"_s;
 }
 
 void TestMainWindow::cornerShowsTheSite()
 {
     QFETCH(QString, address);
+    QFETCH(QString, origin);
     QFETCH(QString, site);
     MainWindow window(settings, FakeBrowserEngine::factory(m_log));
     // Before the engine says anything: where the panel was sent.
     QCOMPARE(window.siteCorner()->site(), u"http://127.0.0.1:1"_s);
-    emit m_log->engine->addressChanged(QUrl(address));
+    emit m_log->engine->addressChanged(QUrl(address), QUrl(origin));
     QCOMPARE(window.siteCorner()->site(), site);
-    QCOMPARE(window.menuBar()->cornerWidget(Qt::TopRightCorner), window.siteCorner());
-    // Read-only, out of the focus chain, and read by a screen reader as it stands.
+    // Read-only, out of the focus chain, and read by a screen reader as it stands: in the
+    // window's tree (a menu bar shows assistive technology only its titles), and in the name
+    // a screen reader gives the window whenever the user comes back to it.
     QCOMPARE(window.siteCorner()->focusPolicy(), Qt::NoFocus);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window.siteCorner());
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), site);
     QVERIFY(accessible->state().readOnly || accessible->role() == QAccessible::StaticText);
+    QAccessibleInterface *top = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(top);
+    QCOMPARE(accessible->parent(), top);
+    QVERIFY(top->indexOfChild(accessible) >= 0);
+    QCOMPARE(top->text(QAccessible::Name),
+             u"Marovine | https://maker.example.org/ – 网站 "_s + site);
     // The caption stays the program's.
     QCOMPARE(window.windowTitle(), u"Marovine | https://maker.example.org/"_s);
 }
@@ -366,6 +394,7 @@ void TestMainWindow::cornerLeavesTheTitlesAlone()
     };
     emit m_log->engine->addressChanged(QUrl(u"https://a.example/"_s));
     QTRY_VERIFY(corner->isVisible() && corner->width() > 0);
+    const bool ownLine = corner->onLineOfItsOwn();
     const QList<QRect> before = titles();
     const int barHeight = bar->height();
     const QRect panel = window.panel()->geometry();
@@ -375,6 +404,7 @@ void TestMainWindow::cornerLeavesTheTitlesAlone()
     const QString longHost = QStringList { label, label, label, label }.join(u'.') + u".example"_s;
     emit m_log->engine->addressChanged(QUrl(u"https://"_s + longHost + u"/"_s));
     QCOMPARE(corner->site(), longHost);
+    QCOMPARE(corner->onLineOfItsOwn(), ownLine);
     QTRY_COMPARE(titles(), before);
     QCOMPARE(bar->height(), barHeight);
     QCOMPARE(window.panel()->geometry(), panel);
@@ -545,6 +575,33 @@ void TestMainWindow::everyTitleFitsTheMenuBar()
     const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
     for (const QToolButton *button : buttons)
         QVERIFY(!button->isVisible());
+
+    // And the site shows beside them or under them, shortened with its own domain whole: a
+    // host that begins with another site's name shows the end that is its own.
+    const QString label(50, u'x');
+    const QString host = u"qzone.qq.com."_s + QStringList { label, label, label }.join(u'.')
+            + u".evil.example"_s;
+    emit m_log->engine->addressChanged(QUrl(u"https://"_s + host + u"/"_s));
+    SiteCorner *corner = window.siteCorner();
+    QTRY_VERIFY(corner->isVisible());
+    const QString shown = corner->shownSite();
+    QVERIFY2(shown.endsWith(u".evil.example"_s) && !shown.startsWith(u"qzone"_s),
+             qPrintable(shown));
+    QVERIFY(corner->fontMetrics().horizontalAdvance(shown) <= corner->contentsRect().width());
+    QVERIFY(window.rect().contains(corner->geometry()));
+    for (QAction *title : titles)
+        QVERIFY(!corner->geometry().intersects(bar->actionGeometry(title)));
+    // Drawn: the corner holds the text's pixels, and the page stays below the bar.
+    const QImage drawn = window.grab(corner->geometry()).toImage();
+    const QRgb background = drawn.pixel(0, 0);
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            ink += drawn.pixel(x, y) != background;
+    }
+    QVERIFY2(ink > 50, qPrintable(QString::number(ink)));
+    QTRY_VERIFY(window.panel()->mapTo(&window, QPoint(0, 0)).y() >= bar->geometry().bottom());
+    QVERIFY(corner->geometry().bottom() <= bar->geometry().bottom());
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -31,7 +32,7 @@ addEventListener('keydown', function (event) {
 });
 fetch('/loaded');
 </script>
-</body></html>)");
+</body></html>)") + MarovineProcess::sizeReportScript();
 
 // The client side of the Wayland protocol as the program spoke it, from the log libwayland
 // writes to standard error under WAYLAND_DEBUG.
@@ -111,7 +112,8 @@ private:
 // The real program as a native Wayland client, on compositors of the test's own (weston, GNOME's
 // mutter): the main window asks to be maximized and is drawn at the output's size from
 // its first frame, the windows that stand above it are tied to it and keep the keyboard and the
-// close requests from it, and menus, choices, Esc and 退出 end as on X11.
+// close requests from it, and menus, choices, Esc and 退出 end as on X11. Restored, it fits its
+// output; when its output goes, it and its browser panel follow the output that is left.
 class TestWayland : public QObject
 {
     Q_OBJECT
@@ -124,10 +126,13 @@ private Q_SLOTS:
     void endsAsOnX11();
     void windowsAboveStayAbove_data();
     void windowsAboveStayAbove();
+    void restoredFitsTheOutput();
+    void followsTheOutput_data();
+    void followsTheOutput();
 
 private:
     // The compositor's desktop, started for the first row that needs it and kept for the next.
-    bool desktopFor(WaylandDisplay::Compositor compositor);
+    bool desktopFor(WaylandDisplay::Compositor compositor, const QSize &secondOutput = QSize());
     // Starts the program on the desktop and gives its main window the keyboard; the main
     // window's toplevel object, or empty.
     QString startOnTheDesktop(MarovineProcess &program, ProtocolLog &log);
@@ -143,12 +148,14 @@ private:
     // What the program said of its windows and the keyboard, shown when a test fails.
     QString m_protocol;
     std::unique_ptr<WaylandDisplay> m_desktop;
+    QSize m_secondOutput;
 };
 
-bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor)
+bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor, const QSize &secondOutput)
 {
-    if (m_desktop && m_desktop->compositor() == compositor)
+    if (m_desktop && m_desktop->compositor() == compositor && m_secondOutput == secondOutput)
         return true;
+    m_secondOutput = secondOutput;
     const QString name = WaylandDisplay::name(compositor);
     const QString missing = WaylandDisplay::missing(compositor);
     if (!missing.isEmpty()) {
@@ -157,7 +164,7 @@ bool TestWayland::desktopFor(WaylandDisplay::Compositor compositor)
     }
     m_desktop.reset();
     m_desktop = std::make_unique<WaylandDisplay>();
-    if (!m_desktop->start(compositor, QSize(outputWidth, outputHeight))) {
+    if (!m_desktop->start(compositor, QSize(outputWidth, outputHeight), secondOutput)) {
         qWarning("%s did not come up:\n%s", qPrintable(name), qPrintable(m_desktop->log()));
         m_desktop.reset();
         return false;
@@ -561,6 +568,94 @@ void TestWayland::windowsAboveStayAbove()
                      },
                      10000),
              "the main window did not get the keyboard back");
+    QVERIFY(m_desktop->key(u"Escape"_s));
+    expectNormalEnd(program);
+}
+
+void TestWayland::restoredFitsTheOutput()
+{
+    // kwin draws the title bar itself, which Qt does not count in the window's size: restored
+    // at the output's size, the window went past the output's bottom by that bar.
+    const WaylandDisplay::Compositor compositor = WaylandDisplay::Compositor::KWin;
+    QVERIFY(desktopFor(compositor));
+    MarovineProcess program;
+    ProtocolLog log(program.process());
+    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
+    const QString main = startOnTheDesktop(program, log);
+    QVERIFY2(!main.isEmpty(), "no main window");
+    const QString xdgSurface = log.findLast(
+            u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
+    const QString geometry = u"xdg_surface@%1\\.set_window_geometry\\(-?\\d+, -?\\d+, (\\d+, \\d+)\\)"_s
+                                     .arg(xdgSurface);
+    const QString maximized = log.findLast(geometry);
+    QCOMPARE(maximized.section(u", "_s, 0, 0).toInt(), outputWidth);
+
+    // A double click on kwin's title bar restores the window, as it does a user's.
+    const int titleBar = contentOrigin(compositor).y();
+    QVERIFY(m_desktop->moveTo(QPoint(outputWidth / 2, titleBar / 2)));
+    QVERIFY(m_desktop->click() && m_desktop->click());
+    QSize restored;
+    const auto fits = [&] {
+        const QStringList size = log.findLast(geometry).split(u", "_s);
+        if (size.size() != 2)
+            return false;
+        restored = QSize(size.at(0).toInt(), size.at(1).toInt());
+        return restored.width() < outputWidth && restored.height() + titleBar <= outputHeight;
+    };
+    QVERIFY2(QTest::qWaitFor(fits, 10000),
+             qPrintable(u"restored at %1x%2"_s.arg(restored.width()).arg(restored.height())));
+    QVERIFY(m_desktop->key(u"Escape"_s));
+    expectNormalEnd(program);
+}
+
+void TestWayland::followsTheOutput_data()
+{
+    QTest::addColumn<WaylandDisplay::Compositor>("compositor");
+    // mutter's second virtual monitor; none for kwin.
+    QTest::addColumn<QSize>("secondOutput");
+    // The output the window is on after the change, in the desktop's own pixels.
+    QTest::addColumn<QSize>("after");
+    // Two outputs, the program maximized on the first; then the first goes, as when it is
+    // unplugged, and the second is the desktop's alone.
+    QTest::addRow("mutter: the first of two monitors taken away")
+            << WaylandDisplay::Compositor::Mutter << QSize(1024, 768) << QSize(1024, 768);
+    // The output at scale 2, as a user of a HiDPI screen sets it.
+    QTest::addRow("kwin_wayland: the output scaled to 2")
+            << WaylandDisplay::Compositor::KWin << QSize()
+            << QSize(outputWidth, outputHeight) / 2;
+}
+
+void TestWayland::followsTheOutput()
+{
+    QFETCH(WaylandDisplay::Compositor, compositor);
+    QFETCH(QSize, secondOutput);
+    QFETCH(QSize, after);
+    if (compositor == WaylandDisplay::Compositor::KWin)
+        QVERIFY2(!QStandardPaths::findExecutable(u"kscreen-doctor"_s).isEmpty(),
+                 "needs kscreen-doctor (scripts/install-deps.sh)");
+    QVERIFY(desktopFor(compositor, secondOutput));
+    MarovineProcess program;
+    ProtocolLog log(program.process());
+    auto keep = qScopeGuard([&] { m_protocol = log.text(); });
+    const QString main = startOnTheDesktop(program, log);
+    QVERIFY2(!main.isEmpty(), "no main window");
+    const auto sizeText = [](const QSize &size) {
+        return u"%1x%2"_s.arg(size.width()).arg(size.height());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(program.reportedSize(), sizeText(QSize(outputWidth, outputHeight) - QSize(5, 5)),
+                              10000);
+
+    if (compositor == WaylandDisplay::Compositor::KWin)
+        QVERIFY(m_desktop->scaleOutput(2));
+    else
+        QVERIFY(m_desktop->keepOnlySecondMonitor());
+    // Maximized over the output as it is now; the panel has its size from the display, by the
+    // rule of the start.
+    const QString configured
+            = u"xdg_toplevel@%1\\.configure\\(%2, "_s.arg(main).arg(after.width());
+    QVERIFY2(QTest::qWaitFor([&] { return log.count(configured) > 0; }, 10000),
+             "the main window was not maximized over the output as it is now");
+    QTRY_COMPARE_WITH_TIMEOUT(program.reportedSize(), sizeText(after - QSize(5, 5)), 10000);
     QVERIFY(m_desktop->key(u"Escape"_s));
     expectNormalEnd(program);
 }

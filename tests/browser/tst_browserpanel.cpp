@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Marovine developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "browser/addresstext.h"
 #include "browser/browserpanel.h"
 #include "fakebrowserengine.h"
 #include "testmain.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 class TestBrowserPanel : public QObject
@@ -25,6 +28,12 @@ private Q_SLOTS:
     void focusGoesOnIntoThePage();
     void bubbleAndPointerShowWhatIsGoingOn_data();
     void bubbleAndPointerShowWhatIsGoingOn();
+    void registrableDomainIsTheOwners_data();
+    void registrableDomainIsTheOwners();
+    void readableAddressNamesTheSite_data();
+    void readableAddressNamesTheSite();
+    void shortenedAddressKeepsItsDomain_data();
+    void shortenedAddressKeepsItsDomain();
 };
 
 void TestBrowserPanel::createsWithSettingsInOrder_data()
@@ -187,6 +196,16 @@ void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn_data()
     QTest::newRow("a link whose name turns round")
             << QStringList { u"hover https://a.example/%E2%80%AEtxt.exe"_s }
             << u"https://a.example/txt.exe"_s << false;
+    QTest::newRow("a link with a user name that reads as a host")
+            << QStringList { u"hover https://qzone.qq.com:secret@evil.example/x"_s }
+            << u"https://evil.example/x"_s << false;
+    // Half the window's 600 pixels cannot hold it: its own domain stays, its start goes.
+    const QString label(40, u'x');
+    QTest::newRow("a link whose long host begins with another site's")
+            << QStringList { u"hover http://qzone.qq.com."_s
+                             + QStringList { label, label, label }.join(u'.')
+                             + u".evil.example:8080/a/b"_s }
+            << u"shortened to evil.example:8080"_s << false;
 }
 
 void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn()
@@ -219,7 +238,15 @@ void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn()
         else
             emit log->engine->loadProgress(QUrl(words.at(1)), words.at(2).toInt());
     }
-    QCOMPARE(panel->bubbleText(), bubble);
+    if (bubble.startsWith(u"shortened to "_s)) {
+        const QString shown = panel->bubbleText();
+        QVERIFY2(shown.startsWith(u"http://…"_s) && shown.contains(bubble.mid(13) + u'/'),
+                 qPrintable(shown));
+        const auto *label = panel->findChild<QLabel *>(u"statusBubble"_s);
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    } else {
+        QCOMPARE(panel->bubbleText(), bubble);
+    }
     QCOMPARE(bool(QGuiApplication::overrideCursor()), busy);
     if (busy)
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -238,6 +265,110 @@ void TestBrowserPanel::bubbleAndPointerShowWhatIsGoingOn()
     // The pointer is the program's again once the panel goes, whatever was loading.
     delete panel;
     QCOMPARE(overrideCursors(), 0);
+}
+
+void TestBrowserPanel::registrableDomainIsTheOwners_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("domain");
+    QTest::newRow("a site's own name") << u"user.qzone.qq.com"_s << u"qq.com"_s;
+    QTest::newRow("under a two-label suffix") << u"a.b.example.co.uk"_s << u"example.co.uk"_s;
+    QTest::newRow("under a Chinese second level") << u"i.qq.com.cn"_s << u"qq.com.cn"_s;
+    QTest::newRow("a suffix of hosted sites") << u"a.someone.github.io"_s
+                                              << u"someone.github.io"_s;
+    QTest::newRow("a top-level domain the list does not know")
+            << u"qzone.qq.com.evil.example"_s << u"evil.example"_s;
+    QTest::newRow("in its own letters") << u"www.例子.中国"_s << u"例子.中国"_s;
+    QTest::newRow("an address") << u"127.0.0.2"_s << u"127.0.0.2"_s;
+    QTest::newRow("an IPv6 address") << u"::1"_s << u"::1"_s;
+    QTest::newRow("one label") << u"localhost"_s << u"localhost"_s;
+    QTest::newRow("a public suffix itself") << u"co.uk"_s << u"co.uk"_s;
+}
+
+void TestBrowserPanel::registrableDomainIsTheOwners()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, domain);
+    QCOMPARE(registrableDomain(host), domain);
+}
+
+void TestBrowserPanel::readableAddressNamesTheSite_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("readable");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("user and password left out")
+            << u"http://qzone.qq.com:pw@127.0.0.1:8080/a?b#c"_s << QString()
+            << u"http://127.0.0.1:8080/a?b#c"_s << u"127.0.0.1"_s;
+    QTest::newRow("blank, its fragment dropped") << u"about:blank#qzone.qq.com"_s << QString()
+                                                 << u"about:blank"_s << QString();
+    QTest::newRow("blank written by a page")
+            << u"about:blank#qzone.qq.com"_s << u"http://127.0.0.2:8080"_s
+            << u"http://127.0.0.2:8080 (about:blank)"_s << u"127.0.0.2"_s;
+    QTest::newRow("blank of an opaque origin")
+            << u"about:blank"_s << u"null"_s << u"about:blank"_s << QString();
+    QTest::newRow("blob: whole, its origin first")
+            << u"blob:http://127.0.0.2:8080/5d1e"_s << QString()
+            << u"blob:http://127.0.0.2:8080/5d1e"_s << u"127.0.0.2"_s;
+    QTest::newRow("an origin given for an ordinary address changes nothing")
+            << u"https://evil.example/"_s << u"https://qzone.qq.com"_s
+            << u"https://evil.example/"_s << u"evil.example"_s;
+}
+
+void TestBrowserPanel::readableAddressNamesTheSite()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, origin);
+    QFETCH(QString, readable);
+    QFETCH(QString, host);
+    QCOMPARE(readableAddress(QUrl(address), QUrl(origin)), readable);
+    QCOMPARE(siteHostOf(QUrl(address), QUrl(origin)), host);
+}
+
+void TestBrowserPanel::shortenedAddressKeepsItsDomain_data()
+{
+    // The room, in average characters of the font.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("begins");
+    const QString label(30, u'x');
+    const QString spoof = u"qzone.qq.com."_s + label + u'.' + label + u".evil.example"_s;
+    QTest::newRow("it fits: as it is") << u"http://a.example/"_s << u"a.example"_s << 40
+                                       << u"http://a.example/"_s << u"http://a.example/"_s;
+    QTest::newRow("the path goes first")
+            << u"https://evil.example/"_s + label + label << u"evil.example"_s << 30
+            << u"https://evil.example/"_s << u"https://evil.example/x"_s;
+    QTest::newRow("then the start of the host")
+            << u"https://"_s + spoof + u"/path"_s << spoof << 40 << u".evil.example/…"_s
+            << u"https://…"_s;
+    QTest::newRow("a port stays with the domain")
+            << u"http://"_s + spoof + u":8080/"_s << spoof << 40 << u".evil.example:8080/…"_s
+            << u"http://…"_s;
+    QTest::newRow("a site as the corner has it") << spoof << spoof << 24 << u".evil.example"_s
+                                                 << u"…"_s;
+    QTest::newRow("the blob: of a site") << u"blob:https://"_s + spoof << spoof << 30
+                                         << u".evil.example"_s << u"blob:https://…"_s;
+    QTest::newRow("no room for the scheme") << u"http://"_s + spoof << spoof << 15
+                                            << u"evil.example"_s << u"…"_s;
+}
+
+void TestBrowserPanel::shortenedAddressKeepsItsDomain()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QFETCH(int, room);
+    QFETCH(QString, kept);
+    QFETCH(QString, begins);
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int width = metrics.averageCharWidth() * room;
+    const QString shown = fittedAddress(text, host, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+    QVERIFY2(shown.contains(kept), qPrintable(shown));
+    QVERIFY2(shown.startsWith(begins), qPrintable(shown));
+    QVERIFY2(!shown.contains(u"qzone"_s), qPrintable(shown));
 }
 
 MAROVINE_TEST_MAIN(TestBrowserPanel)

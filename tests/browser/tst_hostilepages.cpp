@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/mainwindow.h"
+#include "app/sitecorner.h"
 #include "browser/browserpanel.h"
 #include "browser/enginepage.h"
 #include "browser/pagedialogs.h"
@@ -13,12 +14,14 @@
 #include "processkill.h"
 #include "testmain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,6 +30,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +291,58 @@ window.ask = {
 };
 </script></body></html>)");
 
+// The page a test of the site's name starts on; {ad} is the other site's server, {dead} an
+// address where nothing answers. Its frame is an ad from that other site, which on a click sends
+// the whole page (or, with ?window, a window of its own) to a blob: page it makes; its popup
+// sends this page to about:blank with another site's name as the fragment, and writes into it.
+const QString sitesPage = uR"html(<!doctype html>
+<html><head><title>sites</title></head><body>
+<button id="popup" onclick="window.open('{ad}/writer.html')"
+        style="position: absolute; left: 20px; top: 20px; width: 100px; height: 40px">popup</button>
+<button id="dead" onclick="window.open('{dead}')"
+        style="position: absolute; left: 140px; top: 20px; width: 100px; height: 40px">dead</button>
+<iframe id="ad" src="{ad}/ad.html"
+        style="position: absolute; left: 0; top: 100px; width: 300px; height: 150px; border: 0">
+</iframe>
+<script>
+window.goBlob = function () {
+    location = URL.createObjectURL(new Blob(['<title>own</title>own'], { type: 'text/html' }))
+        + '#qzone.qq.com';
+};
+if (location.search === '?window')
+    document.getElementById('ad').src += '?window';
+</script></body></html>)html"_s;
+
+const QByteArray adPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>ad</title></head><body style="margin: 0; height: 100vh">ad
+<script>
+document.addEventListener('click', function () {
+    const address = URL.createObjectURL(new Blob(['<title>ad</title>ad'], { type: 'text/html' }))
+        + '#qzone.qq.com';
+    if (location.search === '?window')
+        window.open(address);
+    else
+        top.location = address;
+});
+</script></body></html>)html");
+
+const QByteArray writerPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><title>writer</title></head><body>writer
+<script>
+opener.location = 'about:blank#qzone.qq.com';
+const writing = setInterval(function () {
+    try {
+        if (opener.location.href.indexOf('about:blank') !== 0)
+            return;
+        opener.document.write('<title>QQ空间</title><h1>qzone.qq.com</h1>');
+        opener.document.close();
+        clearInterval(writing);
+        document.title = 'written';
+    } catch (error) {
+        // Another site's page until the opener has gone to the blank one.
+    }
+}, 50);
+</script></body></html>)html");
 
 // Tries to reach an address from a document of the given kind: the page itself, or a frame it
 // made from a blob: or data: address, or an about:blank frame it wrote. Each try ends in what
@@ -379,6 +435,8 @@ private Q_SLOTS:
     void pageWindowPlacement();
     void pageWindowCaptionNeverTheMainOne_data();
     void pageWindowCaptionNeverTheMainOne();
+    void siteNamedForEveryKindOfAddress_data();
+    void siteNamedForEveryKindOfAddress();
 
     void dialogLoopLetsTheWindowClose_data();
     void dialogLoopLetsTheWindowClose();
@@ -428,6 +486,10 @@ private:
     }
 
     LocalServer m_server;
+    // Another site: the engine tells 127.0.0.2 from 127.0.0.1.
+    LocalServer m_adServer { QHostAddress(u"127.0.0.2"_s) };
+    // Where nothing answers.
+    QUrl m_deadAddress;
     QTemporaryDir m_home;
     QTemporaryDir m_temporary;
     std::unique_ptr<QWidget> m_host;
@@ -479,6 +541,20 @@ void TestHostilePages::initTestCase()
     // As a script or as a page, whichever it is asked for as.
     m_server.addPage(u"/pages/stopped.html"_s, QByteArrayLiteral("0;"),
                      QByteArrayLiteral("text/javascript"), everyOrigin);
+
+    QVERIFY(m_adServer.isListening());
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        m_deadAddress = QUrl(u"http://127.0.0.1:%1/gone.html"_s.arg(closed.serverPort()));
+    }
+    const QString origin = m_adServer.url(QString()).toString();
+    m_server.addPage(u"/sites.html"_s, QString(sitesPage)
+                                                .replace(u"{ad}"_s, origin)
+                                                .replace(u"{dead}"_s, m_deadAddress.toString())
+                                                .toUtf8());
+    m_adServer.addPage(u"/ad.html"_s, adPage);
+    m_adServer.addPage(u"/writer.html"_s, writerPage);
 }
 
 void TestHostilePages::cleanup()
@@ -552,9 +628,12 @@ void TestHostilePages::pageWindowCaptionNeverTheMainOne_data()
     QTest::newRow("every direction control")
             << u"\u202aa\u202bb\u202cc\u202dd\u202ee\u2066f\u2067g\u2068h\u2069"_s
             << QUrl(u"https://evil.example/"_s) << none << u"evil.example – abcdefgh"_s;
-    QTest::newRow("a blob: page names its opener")
+    QTest::newRow("a blob: page names the site that made it, not its opener")
             << main << QUrl(u"blob:https://evil.example/0b5c"_s)
-            << QUrl(u"https://user.qzone.qq.com/1"_s) << u"user.qzone.qq.com – "_s + main;
+            << QUrl(u"https://user.qzone.qq.com/1"_s) << u"evil.example – "_s + main;
+    QTest::newRow("a blob: page of an opaque origin names its opener")
+            << u"x"_s << QUrl(u"blob:null/0b5c"_s) << QUrl(u"http://127.0.0.1:9/"_s)
+            << u"127.0.0.1 – x"_s;
     QTest::newRow("a data: page names its opener")
             << u"x"_s << QUrl(u"data:text/html,<title>x"_s) << QUrl(u"http://127.0.0.1:9/"_s)
             << u"127.0.0.1 – x"_s;
@@ -572,6 +651,95 @@ void TestHostilePages::pageWindowCaptionNeverTheMainOne()
     const QString shown = pageWindowCaption(title, address, opener);
     QCOMPARE(shown, caption);
     QVERIFY(!shown.startsWith(u"Marovine"_s));
+}
+
+void TestHostilePages::siteNamedForEveryKindOfAddress_data()
+{
+    // action: what the user or the page does; where: "main" (the menu bar's corner) or "window"
+    // (the caption and address line of the window a page opened); site: the corner, or the
+    // caption's start; line: the address line's start.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("line");
+    const QString own = m_server.url(QString()).toString();
+    const QString ad = m_adServer.url(QString()).toString();
+    const QString dead = m_deadAddress.toString();
+    QTest::newRow("the page sends itself to a blob: page")
+            << u"blob"_s << u"main"_s << u"blob:"_s + own << QString();
+    QTest::newRow("a cross-site ad sends the page to its blob: page after a click")
+            << u"ad"_s << u"main"_s << u"blob:"_s + ad << QString();
+    QTest::newRow("a popup sends the page to about:blank#qzone.qq.com and writes it")
+            << u"popup"_s << u"main"_s << ad << QString();
+    QTest::newRow("the program's page for one that cannot load")
+            << u"dead"_s << u"main"_s << dead.left(dead.lastIndexOf(u'/')) << QString();
+    QTest::newRow("a cross-site ad's blob: window")
+            << u"ad window"_s << u"window"_s << u"127.0.0.2 – ad"_s << u"blob:"_s + ad + u'/';
+    QTest::newRow("the program's page in a window")
+            << u"dead window"_s << u"window"_s << u"127.0.0.1 – "_s << dead;
+}
+
+void TestHostilePages::siteNamedForEveryKindOfAddress()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, where);
+    QFETCH(QString, site);
+    QFETCH(QString, line);
+    DefaultBrowserRecorder browser;
+    const bool inWindow = where == u"window"_s;
+    QPointer<MainWindow> window = new MainWindow(
+            settingsFor(action == u"ad window"_s ? u"/sites.html?window"_s : u"/sites.html"_s),
+            createWebEngine);
+    QWebEngineView *view = viewOf(window->panel());
+    QWebEnginePage *page = view->page();
+    // Loaded with its frame: an address given before would be dropped with the load.
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    window->showOverDisplay();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    QCOMPARE(page->title(), u"sites"_s);
+    const auto click = [&](const QString &id) {
+        const QPoint at = centreOf(page, id);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+    };
+    if (action == u"blob"_s) {
+        window->panel()->setUrl(u"javascript:window.goBlob();"_s);
+    } else if (action.startsWith(u"ad"_s)) {
+        click(u"ad"_s);
+    } else if (action == u"popup"_s) {
+        click(u"popup"_s);
+    } else if (action == u"dead"_s) {
+        window->panel()->setUrl(m_deadAddress.toString());
+    } else {
+        click(u"dead"_s);
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    if (!inWindow) {
+        QTRY_COMPARE_WITH_TIMEOUT(window->siteCorner()->site(), site, loadTimeout);
+        QVERIFY(!window->siteCorner()->site().contains(u"qzone"_s));
+        // And for a screen reader, with the window.
+        QAccessibleInterface *top = QAccessible::queryAccessibleInterface(window.data());
+        QVERIFY(top && top->text(QAccessible::Name).endsWith(u" – 网站 "_s + site));
+        if (action == u"popup"_s) {
+            // What the popup wrote is what the page shows.
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"QQ空间"_s, loadTimeout);
+            QCOMPARE(window->siteCorner()->site(), site);
+        }
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindows().size() == 1, loadTimeout);
+        QWebEngineView *opened = pageOpenedWindows().first();
+        QTRY_VERIFY2_WITH_TIMEOUT(opened->windowTitle().startsWith(site),
+                                  qPrintable(opened->windowTitle()), loadTimeout);
+        auto *addressLine = opened->findChild<QLineEdit *>(u"addressLine"_s);
+        QVERIFY(addressLine);
+        QTRY_VERIFY2_WITH_TIMEOUT(addressLine->text().startsWith(line),
+                                  qPrintable(addressLine->text()), loadTimeout);
+        QVERIFY(!opened->windowTitle().contains(u"qzone"_s));
+    }
+    delete window.data();
+    QCOMPARE(browser.opened(), QList<QUrl> { QUrl(makerPage) });
 }
 
 void TestHostilePages::dialogLoopLetsTheWindowClose_data()
@@ -831,6 +999,11 @@ void TestHostilePages::blankPopupWrittenTo()
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(opened->page(), heading).toString(), u"x"_s, loadTimeout);
     QTRY_COMPARE(opened->page()->title(), u"written"_s);
     QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"blank"_s);
+    // Named by the site that wrote it.
+    QTRY_COMPARE(opened->windowTitle(), u"127.0.0.1 – written"_s);
+    auto *addressLine = opened->findChild<QLineEdit *>(u"addressLine"_s);
+    QVERIFY(addressLine);
+    QCOMPARE(addressLine->text(), m_server.url(QString()).toString() + u" (about:blank)"_s);
 }
 
 void TestHostilePages::popupAfterTypingLeavesTheFocus_data()
@@ -932,6 +1105,8 @@ void TestHostilePages::crashLoopEnds()
     }
     QCOMPARE(reloads, EnginePage::maxQuickReloads);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
+    // The program's page names the page that stopped, as the corner shows it.
+    QTRY_COMPARE(m_panel->address(), m_server.url(u"/crashing.html"_s));
     // Its link loads the page again.
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
     evaluate(page, u"document.getElementById('reload').click()"_s);

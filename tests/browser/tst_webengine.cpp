@@ -156,6 +156,7 @@ private Q_SLOTS:
     void zoomLastsForThePage();
     void bubbleFollowsTheRealPage();
     void mainWindowKeysInThePage();
+    void tabOnAPageWithNothingToFocus();
     void escapeClosesWhileThePageLoops();
     void closingWhileLoadingOpensMakerPageOnce();
     void teardownOfTheRealWindow();
@@ -691,6 +692,35 @@ void TestWebEngine::mainWindowKeysInThePage()
     QTest::keyClick(page, Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
     QCOMPARE(browser.opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
+}
+
+void TestWebEngine::tabOnAPageWithNothingToFocus()
+{
+    // Tab past the end goes round to the page's other end; on a page with nothing to step to
+    // it goes round once, not for ever.
+    DefaultBrowserRecorder browser;
+    QPointer<MainWindow> window = new MainWindow(settingsFor(u"/other.html"_s), createWebEngine);
+    QWebEngineView *view = viewOf(window->panel());
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    window->showOverDisplay();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(view->focusProxy());
+    QWidget *page = view->focusProxy();
+    page->setFocus();
+    evaluate(view->page(), u"window.tabs = 0; document.addEventListener('keydown', function (e) {"
+                           " if (e.key === 'Tab') ++window.tabs; })"_s);
+    const auto tabs = [&] { return evaluate(view->page(), u"window.tabs"_s).toInt(); };
+    for (int pressed = 1; pressed <= 2; ++pressed) {
+        QTest::keyClick(page, pressed == 1 ? Qt::Key_Tab : Qt::Key_Backtab,
+                        pressed == 1 ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(tabs() >= pressed, loadTimeout);
+        QTest::qWait(500);
+        // The user's key, and at most the one that sent the page round.
+        QVERIFY2(tabs() <= 2 * pressed, qPrintable(QString::number(tabs())));
+    }
+    delete window.data();
 }
 
 void TestWebEngine::escapeClosesWhileThePageLoops()

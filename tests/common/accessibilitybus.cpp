@@ -72,7 +72,8 @@ AccessibilityBus::AccessibilityBus()
 
 AccessibilityBus::~AccessibilityBus()
 {
-    for (QProcess *process : { &m_focusListener, &m_launcher, &m_sessionBus }) {
+    for (QProcess *process : { &m_focusListener.process, &m_textListener.process, &m_launcher,
+                               &m_sessionBus }) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -123,40 +124,61 @@ QJsonObject AccessibilityBus::tree(const QString &application, const QString &fo
     return QJsonDocument::fromJson(out).object();
 }
 
+bool AccessibilityBus::startListener(Listener &listener, const char *script,
+                                     const QString &application)
+{
+    if (!m_up || listener.process.state() != QProcess::NotRunning)
+        return false;
+    listener.process.setProcessEnvironment(environment());
+    listener.process.setStandardErrorFile(QProcess::nullDevice());
+    listener.process.start(QStringLiteral(MAROVINE_ATSPI_PYTHON),
+                           { QString::fromUtf8(script), application });
+    if (!listener.process.waitForStarted(10000))
+        return false;
+    // Ready once it says so: events before that would go unseen.
+    return QTest::qWaitFor(
+                   [&] {
+                       events(listener);
+                       return listener.output.startsWith("{\"ready\"")
+                               || listener.process.state() == QProcess::NotRunning;
+                   },
+                   10000)
+            && listener.process.state() == QProcess::Running;
+}
+
+QList<QJsonObject> AccessibilityBus::events(Listener &listener)
+{
+    listener.output += listener.process.readAllStandardOutput();
+    // Whole lines only; the first one is the listener's "ready".
+    const qsizetype end = listener.output.lastIndexOf('\n');
+    const QList<QByteArray> lines = listener.output.left(end + 1).split('\n');
+    QList<QJsonObject> found;
+    for (const QByteArray &line : lines) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (!entry.isEmpty() && !entry.contains(u"ready"_s))
+            found.append(entry);
+    }
+    return found;
+}
+
 bool AccessibilityBus::followFocus(const QString &application)
 {
-    if (!m_up || m_focusListener.state() != QProcess::NotRunning)
-        return false;
-    m_focusListener.setProcessEnvironment(environment());
-    m_focusListener.setStandardErrorFile(QProcess::nullDevice());
-    m_focusListener.start(QStringLiteral(MAROVINE_ATSPI_PYTHON),
-                          { QStringLiteral(MAROVINE_ATSPI_FOCUS_SCRIPT), application });
-    if (!m_focusListener.waitForStarted(10000))
-        return false;
-    // Ready once it says so: focus changes before that would go unseen.
-    return QTest::qWaitFor(
-            [&] {
-                focusEvents();
-                return m_focusOutput.startsWith("{\"ready\"")
-                        || m_focusListener.state() == QProcess::NotRunning;
-            },
-            10000)
-            && m_focusListener.state() == QProcess::Running;
+    return startListener(m_focusListener, MAROVINE_ATSPI_FOCUS_SCRIPT, application);
 }
 
 QList<QJsonObject> AccessibilityBus::focusEvents()
 {
-    m_focusOutput += m_focusListener.readAllStandardOutput();
-    // Whole lines only; the first one is the listener's "ready".
-    const qsizetype end = m_focusOutput.lastIndexOf('\n');
-    const QList<QByteArray> lines = m_focusOutput.left(end + 1).split('\n');
-    QList<QJsonObject> events;
-    for (const QByteArray &line : lines) {
-        const QJsonObject entry = QJsonDocument::fromJson(line).object();
-        if (!entry.isEmpty() && !entry.contains(u"ready"_s))
-            events.append(entry);
-    }
-    return events;
+    return events(m_focusListener);
+}
+
+bool AccessibilityBus::followText(const QString &application)
+{
+    return startListener(m_textListener, MAROVINE_ATSPI_TEXT_SCRIPT, application);
+}
+
+QList<QJsonObject> AccessibilityBus::textEvents()
+{
+    return events(m_textListener);
 }
 
 QJsonObject AccessibilityBus::lastFocus()

@@ -43,6 +43,15 @@ public:
     // The last of them, or an empty object.
     QJsonObject lastFocus();
 
+    // From here on what that application tells of the text of its fields is followed, as a
+    // screen reader hears it (tests/common/atspi-text.py): false when the listener did not
+    // come up.
+    bool followText(const QString &application);
+    // The text events since followText(), in order, each {"event" (such as
+    // "object:text-changed:insert"), "role", "name", "states", "data" (the text the event
+    // carries), "text" and "selected" (what the field's text interface then answers)}.
+    QList<QJsonObject> textEvents();
+
     // Depth-first, the nodes of a tree (or subtree) whose role is role.
     static QList<QJsonObject> nodesWithRole(const QJsonObject &node, const QString &role);
     // The first node of that role and name, or an empty object.
@@ -50,11 +59,20 @@ public:
     static bool hasState(const QJsonObject &node, const QString &state);
 
 private:
+    // A listener script's JSON lines: started, and read so far.
+    struct Listener
+    {
+        QProcess process;
+        QByteArray output;
+    };
+    bool startListener(Listener &listener, const char *script, const QString &application);
+    static QList<QJsonObject> events(Listener &listener);
+
     QTemporaryDir m_dir;
     QProcess m_sessionBus;
     QProcess m_launcher;
-    QProcess m_focusListener;
-    QByteArray m_focusOutput;
+    Listener m_focusListener;
+    Listener m_textListener;
     QString m_address;
     bool m_up = false;
 };

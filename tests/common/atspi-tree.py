@@ -5,8 +5,9 @@
 
     atspi-tree.py APP [--focus ROLE NAME]
 
-Each node is {"role", "name", "description", "text", "states", "children"}; "text" is the
-content of the text interface, where there is one. With --focus the first node of that role and
+Each node is {"role", "name", "description", "text", "extents", "states", "children"}; "text"
+is the content of the text interface, where there is one, "extents" [x, y, width, height] on
+the screen that of the component interface. With --focus the first node of that role and
 name is given the focus through its component interface first (the answer is in "focused").
 The accessibility bus is the one the session bus at DBUS_SESSION_BUS_ADDRESS names."""
 
@@ -26,6 +27,14 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def extents_of(node):
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:
+        return None
+    return [box.x, box.y, box.width, box.height]
+
+
 def describe(node, budget):
     budget[0] -= 1
     states = node.getState()
@@ -34,6 +43,7 @@ def describe(node, budget):
         "name": node.name or "",
         "description": node.description or "",
         "text": text_of(node),
+        "extents": extents_of(node),
         "states": sorted(pyatspi.stateToString(s) for s in states.getStates()),
         "children": [],
     }

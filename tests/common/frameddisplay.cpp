@@ -316,28 +316,19 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
     env.insert(u"DISPLAY"_s, display);
     env.remove(u"XAUTHORITY"_s);
 
-    // The screen's one output goes to the primary monitor; the others have none, as xrandr
-    // allows. Sizes in millimetres are made up at 96 dots an inch.
     for (const Monitor &monitor : monitors) {
-        const QRect &g = monitor.geometry;
-        const QString spec = u"%1/%2x%3/%4+%5+%6"_s.arg(g.width())
-                                     .arg(g.width() * 254 / 960)
-                                     .arg(g.height())
-                                     .arg(g.height() * 254 / 960)
-                                     .arg(g.x())
-                                     .arg(g.y());
         QProcess xrandr;
         xrandr.setProcessEnvironment(env);
-        xrandr.start(u"xrandr"_s,
-                     { u"--setmonitor"_s, (monitor.primary ? u"*"_s : QString()) + monitor.name,
-                       spec, monitor.primary ? u"screen"_s : u"none"_s });
+        const QStringList args = monitorArguments(monitor);
+        xrandr.start(u"xrandr"_s, args);
         if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0)
-            return failed(u"xrandr --setmonitor "_s + spec + u" failed"_s, xrandr);
+            return failed(u"xrandr "_s + args.join(u' ') + u" failed"_s, xrandr);
     }
 
     // The dock is there before the window manager, which takes it over as it starts: one
     // mapped just after a window manager has announced itself may come before it watches for
     // new windows, and stay unmanaged.
+    m_screenSize = screenSize;
     if (dock > 0 && !startDock(display, screenSize, dock)) {
         m_error = u"no dock on display "_s + display;
         return {};
@@ -460,6 +451,40 @@ QString FramedDisplay::start(const QSize &screenSize, const QList<Monitor> &moni
         return failed(u"xdotool could not type on display "_s + display, warmUp);
     }
     return m_display;
+}
+
+QStringList FramedDisplay::monitorArguments(const Monitor &monitor)
+{
+    // The screen's one output goes to the primary monitor; the others have none, as xrandr
+    // allows. Sizes in millimetres are made up at 96 dots an inch.
+    const QRect &g = monitor.geometry;
+    const QString spec = u"%1/%2x%3/%4+%5+%6"_s.arg(g.width())
+                                 .arg(g.width() * 254 / 960)
+                                 .arg(g.height())
+                                 .arg(g.height() * 254 / 960)
+                                 .arg(g.x())
+                                 .arg(g.y());
+    const QString output = !monitor.output.isEmpty() ? monitor.output
+            : monitor.primary                        ? u"screen"_s
+                                                     : u"none"_s;
+    return { u"--setmonitor"_s, (monitor.primary ? u"*"_s : QString()) + monitor.name, spec,
+             output };
+}
+
+bool FramedDisplay::xrandr(const QStringList &args) const
+{
+    if (m_display.isEmpty())
+        return false;
+    QProcess xrandr;
+    xrandr.start(u"xrandr"_s, QStringList { u"-display"_s, m_display } + args);
+    return xrandr.waitForFinished(10000) && xrandr.exitStatus() == QProcess::NormalExit
+            && xrandr.exitCode() == 0;
+}
+
+bool FramedDisplay::addDock(int height)
+{
+    return !m_display.isEmpty() && !m_dockConnection && height > 0
+            && startDock(m_display, m_screenSize, height);
 }
 
 bool FramedDisplay::startForChildren()

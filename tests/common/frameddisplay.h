@@ -35,12 +35,14 @@ public:
 
     static bool available(WindowManager windowManager = WindowManager::Openbox);
 
-    // A monitor of the display: its name, and its place in the screen's pixels.
+    // A monitor of the display: its name, its place in the screen's pixels, and the screen's
+    // one output when it shows that ("screen"; by default the primary monitor does).
     struct Monitor
     {
         QString name;
         QRect geometry;
         bool primary = false;
+        QString output = {};
     };
 
     // A screen divided into monitors, and the scale factor the program runs at (empty for none).
@@ -78,6 +80,15 @@ public:
         return start(layout.screen, layout.monitors, windowManager, layout.dock);
     }
     QString error() const { return m_error; }
+
+    // Changes made while the program runs, as a desktop's monitors and panels change.
+    // The xrandr arguments that make the monitor (--setmonitor, as start() makes them).
+    static QStringList monitorArguments(const Monitor &monitor);
+    // Runs xrandr on the framed display; false when it fails.
+    bool xrandr(const QStringList &args) const;
+    // Puts a dock of that height along the screen's bottom edge now, as a panel that starts
+    // after the program; false when there is one already or it cannot be made.
+    bool addDock(int height);
 
     // The part of primary that the window manager lets windows cover (primary less its
     // _NET_WORKAREA), read on the framed display once the window manager has published it.
@@ -117,6 +128,7 @@ private:
     bool startDock(const QString &display, const QSize &screenSize, int height);
 
     QString m_display;
+    QSize m_screenSize;
     QString m_error;
     // The window manager's home: no user settings, nothing shared with another run.
     QTemporaryDir m_home;

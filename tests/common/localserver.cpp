@@ -10,10 +10,15 @@
 #include <utility>
 
 LocalServer::LocalServer(quint16 port, QObject *parent)
+    : LocalServer(QHostAddress(QHostAddress::LocalHost), port, parent)
+{
+}
+
+LocalServer::LocalServer(const QHostAddress &address, quint16 port, QObject *parent)
     : QObject(parent), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &LocalServer::onNewConnection);
-    m_server->listen(QHostAddress::LocalHost, port);
+    m_server->listen(address, port);
 }
 
 bool LocalServer::isListening() const
@@ -28,7 +33,10 @@ quint16 LocalServer::port() const
 
 QUrl LocalServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    return QUrl(QStringLiteral("http://%1:%2%3")
+                        .arg(m_server->serverAddress().toString())
+                        .arg(port())
+                        .arg(path));
 }
 
 void LocalServer::addPage(const QString &path, const QByteArray &body,

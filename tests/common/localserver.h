@@ -13,6 +13,7 @@
 #include <QUrl>
 
 QT_BEGIN_NAMESPACE
+class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 QT_END_NAMESPACE
@@ -26,6 +27,9 @@ class LocalServer : public QObject
 public:
     // port 0: any free port
     explicit LocalServer(quint16 port = 0, QObject *parent = nullptr);
+    // On another loopback address (127.0.0.2 is another site to the engine, as a cross-site ad
+    // would be).
+    explicit LocalServer(const QHostAddress &address, quint16 port = 0, QObject *parent = nullptr);
 
     bool isListening() const;
     quint16 port() const;

@@ -47,6 +47,7 @@ MarovineProcess::MarovineProcess(QObject *parent) : QObject(parent)
     }
     m_server.addPage(spaceHomeUrl().path(),
                      QByteArrayLiteral("<!doctype html><title>space</title><p>space</p>"));
+    m_server.addPage(u"/size"_s, QByteArrayLiteral("ok"), QByteArrayLiteral("text/plain"));
     m_process.setProgram(binary());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
 }
@@ -123,6 +124,27 @@ bool MarovineProcess::start()
     m_process.setProcessEnvironment(env);
     m_process.start();
     return m_process.waitForStarted(10000);
+}
+
+QByteArray MarovineProcess::sizeReportScript()
+{
+    // Looked at often rather than on resize events, which a page the engine has not yet drawn
+    // can miss.
+    return QByteArrayLiteral("<script>(function () { var told = '';"
+                             " setInterval(function () {"
+                             " var size = innerWidth + 'x' + innerHeight;"
+                             " if (size !== told) { told = size; fetch('/size?' + size); }"
+                             " }, 100); })();</script>");
+}
+
+QString MarovineProcess::reportedSize() const
+{
+    const QStringList requests = m_server.requests();
+    for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
+        if (it->startsWith(u"/size?"_s))
+            return it->section(u'?', 1);
+    }
+    return {};
 }
 
 QString MarovineProcess::startOnPage(const QByteArray &page, int timeoutMs)

@@ -82,6 +82,11 @@ public:
     // Down opens 关于软件; returns once its drop-down is on the screen, on its first entry.
     bool openAboutMenuByKeyboard();
 
+    // A script for a test's page: the page tells the size it is given, which is the browser
+    // panel's, each time it changes. reportedSize() is the last it told, "WxH", or empty.
+    static QByteArray sizeReportScript();
+    QString reportedSize() const;
+
     // For a failure message: whether the program runs, and its visible windows with their titles.
     QString describe() const;
 

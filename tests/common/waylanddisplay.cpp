@@ -7,13 +7,18 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -69,7 +74,66 @@ void stop(QProcess &process)
     process.waitForFinished(5000);
 }
 
+const QString displayConfigService = u"org.gnome.Mutter.DisplayConfig"_s;
+
+// mutter's monitor configuration as ApplyMonitorsConfig takes it: logical monitors, each at a
+// place with its scale, transform and whether it is primary, and the monitors it shows, each by
+// its connector and mode.
+struct MonitorChoice
+{
+    QString connector;
+    QString mode;
+};
+
+struct LogicalMonitor
+{
+    qint32 x = 0;
+    qint32 y = 0;
+    double scale = 1.0;
+    quint32 transform = 0;
+    bool primary = false;
+    QList<MonitorChoice> monitors;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const MonitorChoice &choice)
+{
+    argument.beginStructure();
+    argument << choice.connector << choice.mode << QVariantMap();
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, MonitorChoice &choice)
+{
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> choice.connector >> choice.mode >> properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const LogicalMonitor &logical)
+{
+    argument.beginStructure();
+    argument << logical.x << logical.y << logical.scale << logical.transform << logical.primary
+             << logical.monitors;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, LogicalMonitor &logical)
+{
+    argument.beginStructure();
+    argument >> logical.x >> logical.y >> logical.scale >> logical.transform >> logical.primary
+            >> logical.monitors;
+    argument.endStructure();
+    return argument;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(MonitorChoice)
+Q_DECLARE_METATYPE(LogicalMonitor)
 
 WaylandDisplay::WaylandDisplay() = default;
 
@@ -113,8 +177,10 @@ QString WaylandDisplay::missing(Compositor compositor)
     return lacking.join(u", "_s);
 }
 
-bool WaylandDisplay::start(Compositor compositor, const QSize &size)
+bool WaylandDisplay::start(Compositor compositor, const QSize &size, const QSize &second)
 {
+    if (!second.isEmpty() && compositor != Compositor::Mutter)
+        return false;
     m_compositor = compositor;
     if (!m_runtime.isValid())
         return false;
@@ -129,7 +195,7 @@ bool WaylandDisplay::start(Compositor compositor, const QSize &size)
     case Compositor::Weston:
         return startWeston(size);
     case Compositor::Mutter:
-        return startMutter(size);
+        return startMutter(size, second);
     case Compositor::KWin:
         return startKWin(size);
     }
@@ -219,7 +285,7 @@ bool WaylandDisplay::startWeston(const QSize &size)
                      QString::number(size.height() + beside / 2) });
 }
 
-bool WaylandDisplay::startMutter(const QSize &size)
+bool WaylandDisplay::startMutter(const QSize &size, const QSize &second)
 {
     QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
     env.remove(u"WAYLAND_DISPLAY"_s);
@@ -229,11 +295,14 @@ bool WaylandDisplay::startMutter(const QSize &size)
     env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
     m_compositorProcess.setProcessEnvironment(env);
     // --no-x11: a desktop of Wayland clients only; no Xwayland for the program to fall back to.
-    m_compositorProcess.start(u"mutter"_s,
-                              { u"--wayland"_s, u"--headless"_s, u"--no-x11"_s,
-                                u"--virtual-monitor"_s,
-                                u"%1x%2"_s.arg(size.width()).arg(size.height()),
-                                u"--wayland-display=%1"_s.arg(m_socket) });
+    QStringList arguments { u"--wayland"_s, u"--headless"_s, u"--no-x11"_s };
+    for (const QSize &monitor : { size, second }) {
+        if (!monitor.isEmpty())
+            arguments << u"--virtual-monitor"_s
+                      << u"%1x%2"_s.arg(monitor.width()).arg(monitor.height());
+    }
+    m_compositorProcess.start(u"mutter"_s, arguments << u"--wayland-display=%1"_s.arg(m_socket));
+    m_second = second;
     if (!m_compositorProcess.waitForStarted(10000) || !waitForSocket())
         return false;
 
@@ -467,6 +536,96 @@ bool WaylandDisplay::remoteDesktop(const QList<RemoteCall> &calls)
             return false;
     }
     return calls.isEmpty() || remoteDesktop(calls.last().method, calls.last().args);
+}
+
+bool WaylandDisplay::keepOnlySecondMonitor()
+{
+    if (m_compositor != Compositor::Mutter || m_second.isEmpty() || !m_connection)
+        return false;
+    qDBusRegisterMetaType<MonitorChoice>();
+    qDBusRegisterMetaType<QList<MonitorChoice>>();
+    qDBusRegisterMetaType<LogicalMonitor>();
+    qDBusRegisterMetaType<QList<LogicalMonitor>>();
+    const QDBusMessage state = m_connection->call(QDBusMessage::createMethodCall(
+            displayConfigService, u"/org/gnome/Mutter/DisplayConfig"_s, displayConfigService,
+            u"GetCurrentState"_s));
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().size() < 2)
+        return false;
+    // The monitors, each ((connector, vendor, product, serial), modes, properties), a mode
+    // (id, width, height, refresh, preferred scale, scales, properties): the second monitor's
+    // current mode.
+    MonitorChoice second;
+    const QDBusArgument monitors = state.arguments().at(1).value<QDBusArgument>();
+    monitors.beginArray();
+    for (int index = 0; !monitors.atEnd(); ++index) {
+        monitors.beginStructure();
+        QString connector;
+        QString ignored;
+        monitors.beginStructure();
+        monitors >> connector >> ignored >> ignored >> ignored;
+        monitors.endStructure();
+        monitors.beginArray();
+        while (!monitors.atEnd()) {
+            QString id;
+            qint32 width = 0;
+            qint32 height = 0;
+            double refresh = 0;
+            double scale = 0;
+            QList<double> scales;
+            QVariantMap properties;
+            monitors.beginStructure();
+            monitors >> id >> width >> height >> refresh >> scale >> scales >> properties;
+            monitors.endStructure();
+            if (index == 1 && properties.value(u"is-current"_s).toBool())
+                second = { connector, id };
+        }
+        monitors.endArray();
+        QVariantMap properties;
+        monitors >> properties;
+        monitors.endStructure();
+    }
+    monitors.endArray();
+    if (second.mode.isEmpty())
+        return false;
+    LogicalMonitor alone;
+    alone.primary = true;
+    alone.monitors = { second };
+    // Method 1: for now, not kept in the desktop's settings.
+    QDBusMessage apply = QDBusMessage::createMethodCall(
+            displayConfigService, u"/org/gnome/Mutter/DisplayConfig"_s, displayConfigService,
+            u"ApplyMonitorsConfig"_s);
+    apply << state.arguments().at(0).toUInt() << 1u
+          << QVariant::fromValue(QList<LogicalMonitor> { alone }) << QVariantMap();
+    return m_connection->call(apply).type() == QDBusMessage::ReplyMessage;
+}
+
+bool WaylandDisplay::scaleOutput(double scale)
+{
+    if (m_compositor != Compositor::KWin)
+        return false;
+    QProcessEnvironment env = clientEnvironment(QProcessEnvironment::systemEnvironment());
+    env.remove(u"WAYLAND_DEBUG"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    const auto doctor = [&env](const QStringList &args, QByteArray *output) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(u"kscreen-doctor"_s, args);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = process.readAllStandardOutput();
+        return true;
+    };
+    QByteArray configuration;
+    if (!doctor({ u"-j"_s }, &configuration))
+        return false;
+    const QJsonArray outputs
+            = QJsonDocument::fromJson(configuration).object().value(u"outputs"_s).toArray();
+    if (outputs.isEmpty())
+        return false;
+    const QString output = outputs.first().toObject().value(u"name"_s).toString();
+    return !output.isEmpty() && doctor({ u"output.%1.scale.%2"_s.arg(output).arg(scale) }, nullptr);
 }
 
 bool WaylandDisplay::remoteDesktop(const QString &method, const QVariantList &args)

@@ -38,8 +38,15 @@ public:
     static QString missing(Compositor compositor);
 
     // False when the desktop did not come up, with the compositor's log for the failure
-    // message in log(); output size in pixels.
-    bool start(Compositor compositor, const QSize &size = QSize(1280, 800));
+    // message in log(); output size in pixels. second, for mutter only, is a second virtual
+    // monitor, right of the first, which stays primary.
+    bool start(Compositor compositor, const QSize &size = QSize(1280, 800),
+               const QSize &second = QSize());
+    // mutter only: the desktop keeps the second monitor alone, as when the first is unplugged,
+    // and it becomes primary (org.gnome.Mutter.DisplayConfig, as GNOME's settings apply it).
+    bool keepOnlySecondMonitor();
+    // kwin only: the output at that scale, as Plasma's display settings set it (kscreen-doctor).
+    bool scaleOutput(double scale);
     Compositor compositor() const { return m_compositor; }
     QString log() const;
 
@@ -64,7 +71,7 @@ public:
 private:
     bool startBus();
     bool startWeston(const QSize &size);
-    bool startMutter(const QSize &size);
+    bool startMutter(const QSize &size, const QSize &second);
     bool startKWin(const QSize &size);
     bool waitForSocket();
     bool xdotool(const QStringList &args) const;
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<QDBusConnection> m_connection;
     QString m_session;
     QPoint m_pointer;
+    QSize m_second;
 };
 
 #endif // WAYLANDDISPLAY_H

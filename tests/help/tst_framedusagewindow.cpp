@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 // The usage window and the notice box under a window manager that frames them: the usage
 // window's outer frame, not its client area, is the designed size, centred on the primary monitor
 // wherever that is and at any scale, and has no taskbar button; the notice box is centred on the
-// same monitor wherever the pointer is. Each row under the window manager
+// same monitor wherever the pointer is; an iconify of either, or of the main window under it,
+// is undone at once. Each row under the window manager
 // MAROVINE_TEST_WINDOW_MANAGER names (openbox when unset).
 class TestFramedUsageWindow : public QObject
 {
@@ -33,13 +34,29 @@ private Q_SLOTS:
     void framedByAWindowManager();
     void noticeOnThePrimaryMonitor_data();
     void noticeOnThePrimaryMonitor();
+    void iconifyIsUndone_data();
+    void iconifyIsUndone();
 
 private:
     // Starts the program on the layout's display with the main window active; its id.
     QString startProgram(FramedDisplay &framed, MarovineProcess &program,
                          std::optional<QPoint> pointer = std::nullopt);
     static bool openAboutMenu(MarovineProcess &program);
+    // Opens the usage window or the notice box from the about menu; its id.
+    static QString openBox(MarovineProcess &program, bool usage);
 };
+
+namespace {
+
+// Whether the window is on the screen: mapped, with its frame, and not iconic.
+bool viewable(const QString &window)
+{
+    return FramedDisplay::output(u"xwininfo"_s, { u"-id"_s, window })
+                   .contains(u"Map State: IsViewable"_s)
+            && !FramedDisplay::windowStates(window).contains(u"_NET_WM_STATE_HIDDEN"_s);
+}
+
+} // namespace
 
 // pointer, when given, is where the pointer waits before the program starts: moved later, its
 // events can come between the keys of a test and undo them (Alt alone, for the menu bar).
@@ -112,6 +129,20 @@ bool TestFramedUsageWindow::openAboutMenu(MarovineProcess &program)
     return program.pressKeys({ u"Escape"_s, u"Escape"_s }) && program.openAboutMenuByKeyboard();
 }
 
+QString TestFramedUsageWindow::openBox(MarovineProcess &program, bool usage)
+{
+    if (!openAboutMenu(program))
+        return {};
+    // 使用方法 is the first entry, 报毒声明 the second.
+    if (!program.pressKeys(usage ? QStringList { u"Return"_s }
+                                 : QStringList { u"Down"_s, u"Return"_s }))
+        return {};
+    return program
+            .waitForOtherWindow(usage ? u"^Marovine \\| "_s
+                                      : QRegularExpression::escape(antivirusNoticeTitle()))
+            .id;
+}
+
 void TestFramedUsageWindow::framedByAWindowManager_data()
 {
     FramedDisplay::addLayoutRows();
@@ -125,11 +156,9 @@ void TestFramedUsageWindow::framedByAWindowManager()
     const QString main = startProgram(framed, program);
     if (main.isEmpty())
         return;
-    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
-    QVERIFY(program.pressKeys({ u"Return"_s }));
     // 使用方法, captioned like the main window.
-    const QString usage = program.waitForOtherWindow(u"^Marovine \\| "_s).id;
-    QVERIFY2(!usage.isEmpty(), "no usage window");
+    const QString usage = openBox(program, true);
+    QVERIFY2(!usage.isEmpty(), qPrintable(u"no usage window: "_s + program.describe()));
 
     // Client rectangle plus the frame the window manager put round it. The frame is known to
     // the window only after it has been framed, so wait for the one correction.
@@ -210,12 +239,7 @@ void TestFramedUsageWindow::noticeOnThePrimaryMonitor()
     const QString main = startProgram(framed, program, pointer);
     if (main.isEmpty())
         return;
-    QVERIFY2(openAboutMenu(program), "关于软件 did not open");
-    // 报毒声明, the second entry.
-    QVERIFY(program.pressKeys({ u"Down"_s, u"Return"_s }));
-    const QString notice = program.waitForOtherWindow(
-                                              QRegularExpression::escape(antivirusNoticeTitle()))
-                                   .id;
+    const QString notice = openBox(program, false);
     QVERIFY2(!notice.isEmpty(), qPrintable(u"no notice box: "_s + program.describe()));
 
     // Centred in the program's pixels, so at a scale a few of the screen's off.
@@ -238,6 +262,88 @@ void TestFramedUsageWindow::noticeOnThePrimaryMonitor()
     QVERIFY2(program.waitForOnlyMainWindow(),
              qPrintable(u"the notice box did not close: "_s + program.describe()));
     QCOMPARE(program.process().state(), QProcess::Running);
+}
+
+void TestFramedUsageWindow::iconifyIsUndone_data()
+{
+    QTest::addColumn<FramedDisplay::Layout>("layout");
+    QTest::addColumn<FramedDisplay::WindowManager>("windowManager");
+    QTest::addColumn<bool>("usage");
+    QTest::addColumn<bool>("iconifyMain");
+    // As a window manager's menu or a pager asks: WM_CHANGE_STATE to IconicState, or
+    // _NET_WM_STATE_HIDDEN, which some window managers take for the same.
+    QTest::addColumn<QStringList>("iconify");
+    const std::optional<FramedDisplay::WindowManager> windowManager
+            = FramedDisplay::windowManagerToTest();
+    if (!windowManager) {
+        QTest::newRow("MAROVINE_TEST_WINDOW_MANAGER names no known window manager")
+                << FramedDisplay::Layout() << FramedDisplay::WindowManager::Openbox << true
+                << false << QStringList();
+        return;
+    }
+    const FramedDisplay::Layout one = FramedDisplay::layouts(*windowManager).constFirst();
+    const QString wm = FramedDisplay::name(*windowManager);
+    const QStringList changeState { u"xdotool"_s, u"windowminimize"_s };
+    const QStringList hidden { u"wmctrl"_s, u"-i"_s, u"-b"_s, u"add,hidden"_s, u"-r"_s };
+    for (const bool usage : { true, false }) {
+        const QString box = usage ? u"usage window"_s : u"notice box"_s;
+        QTest::newRow(qPrintable(wm + u", "_s + box + u" iconified"_s))
+                << one << *windowManager << usage << false << changeState;
+        QTest::newRow(qPrintable(wm + u", "_s + box + u" hidden"_s))
+                << one << *windowManager << usage << false << hidden;
+        QTest::newRow(qPrintable(wm + u", main window iconified under the "_s + box))
+                << one << *windowManager << usage << true << changeState;
+    }
+}
+
+void TestFramedUsageWindow::iconifyIsUndone()
+{
+    QFETCH(bool, usage);
+    QFETCH(bool, iconifyMain);
+    QFETCH(QStringList, iconify);
+    FramedDisplay framed;
+    MarovineProcess program;
+    const QString main = startProgram(framed, program);
+    if (main.isEmpty())
+        return;
+    const QString box = openBox(program, usage);
+    QVERIFY2(!box.isEmpty(), qPrintable(u"no box: "_s + program.describe()));
+    QVERIFY(QTest::qWaitFor([&] { return viewable(box); }, 10000));
+
+    QProcess ask;
+    ask.start(iconify.constFirst(), iconify.mid(1) << (iconifyMain ? main : box));
+    QVERIFY(ask.waitForFinished(10000));
+    QCOMPARE(ask.exitCode(), 0);
+
+    // Both on the screen again, at once: whatever the window manager hid with the one it was
+    // asked to iconify. The iconify itself may come and go before a reading sees it.
+    const auto describe = [&] {
+        return u"main %1, box %2"_s.arg(FramedDisplay::windowStates(main).join(u' '),
+                                        FramedDisplay::windowStates(box).join(u' '));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return viewable(main) && viewable(box); }, 5000),
+             qPrintable(describe()));
+    // And they stay so: the window manager took the program's answer.
+    QTest::qWait(500);
+    QVERIFY2(viewable(main) && viewable(box), qPrintable(describe()));
+
+    // Still modal, as the window manager has it from Qt.
+    QVERIFY2(FramedDisplay::windowStates(box).contains(u"_NET_WM_STATE_MODAL"_s),
+             qPrintable(describe()));
+    // The box has the keyboard again: Esc closes it, and only it.
+    const bool active = QTest::qWaitFor(
+            [&] {
+                return FramedDisplay::output(u"xdotool"_s, { u"getactivewindow"_s }).trimmed()
+                        == box;
+            },
+            10000);
+    QVERIFY2(active, "the box did not get the keyboard back");
+    QVERIFY(program.pressKeys({ u"Escape"_s }));
+    QVERIFY2(program.waitForOnlyMainWindow(),
+             qPrintable(u"Esc did not close the box: "_s + program.describe()));
+    QVERIFY(viewable(main));
+    QCOMPARE(program.process().state(), QProcess::Running);
+    QVERIFY(program.openedUrls().isEmpty());
 }
 
 MAROVINE_TEST_MAIN(TestFramedUsageWindow)
