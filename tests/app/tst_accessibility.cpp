@@ -754,7 +754,14 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
         QVERIFY(program.pressKeys({ u"Tab"_s }));
         if (!QTest::qWaitFor([&] { return bus.focusEvents().size() > before; }, 5000))
             break;
-        reached = isNamed(bus.lastFocus(), name);
+        // A Tab into a page's window from its address line is heard as more than one event;
+        // what counts is the last that has the focus, once they have come.
+        QTest::qWait(300);
+        const QList<QJsonObject> events = bus.focusEvents();
+        const auto last = std::find_if(events.crbegin(), events.crend(), [](const QJsonObject &e) {
+            return AccessibilityBus::hasState(e, u"focused"_s);
+        });
+        reached = last != events.crend() && isNamed(*last, name);
     }
     QVERIFY2(reached, described(bus.lastFocus()).constData());
 
@@ -793,6 +800,7 @@ void TestAccessibility::focusComesBackAfterPageDialogs()
                          const QList<QJsonObject> since = bus.focusEvents().mid(before);
                          return !since.isEmpty()
                                  && since.constLast().value(u"event"_s).toString() == u"focus"_s
+                                 && AccessibilityBus::hasState(since.constLast(), u"focused"_s)
                                  && isNamed(since.constLast(), name);
                      },
                      20000),
