@@ -15,7 +15,9 @@ tree:
   static   CPU of the tree over a few seconds of the page doing nothing;
   choices  CPU of the tree over the same number of seconds with five menu choices by keys
            (Alt, Down, Return) on the program, the same keys on the bare views, whose Return
-           runs the page's script (the floor of a choice), none on Chromium;
+           runs the page's script (the floor of a choice), none on Chromium. The page's
+           space_addItem only counts the call, so that nothing of the page is redrawn: the
+           floor is the bare script call, and a choice is charged with what its menu costs;
   animated CPU of the tree over a few seconds of three CSS-animated flakes;
   exit     Esc (Ctrl+W for Chromium) to the last process of the tree gone.
 Rounds alternate the programs in rotated order (A B C, B C A, C A B, ...). Medians with their
@@ -57,10 +59,12 @@ body { margin: 0; font-family: sans-serif; background: #f4f0e8; }
                   to { transform: translate(120px, 1120px) rotate(360deg); } }
 </style>
 <script>
+// Counts the call and tells the server, and changes nothing that is shown: a repaint of the
+// page would be charged to the floor as much as to the program, and made a choice look cheap
+// beside a bare view that redraws the whole page at a higher cost.
 window.seen = 0;
 window.space_addItem = function () {
     window.seen += 1;
-    document.getElementById('seen').textContent = String(window.seen);
     fetch('/item');
 };
 window.addEventListener('load', function () {
@@ -75,7 +79,7 @@ window.addEventListener('load', function () {
 </script></head>
 <body><div id="flakes"><div class="flake" style="left:10%"></div><div class="flake"></div>
 <div class="flake"></div></div>
-<h1>QQ空间</h1><p>A stand-in space page. Decorations shown: <span id="seen">0</span></p>
+<h1>QQ空间</h1><p>A stand-in space page.</p>
 </body></html>
 """
 

@@ -20,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     as_root=fakeroot
 fi
-for tool in cpack dpkg dpkg-deb dpkg-query dpkg-shlibdeps; do
+for tool in cpack dpkg dpkg-deb dpkg-query dpkg-shlibdeps lintian; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "check-package: skipped: $tool is missing (scripts/install-deps.sh installs it)"
         exit $skipped
@@ -92,12 +92,22 @@ case $depends in
     *qt6-wayland*) ;;
     *) fail "Depends does not name qt6-wayland, without which Qt aborts in a Wayland session: '$depends'" ;;
 esac
-for recommended in fonts-noto-cjk qt6-translations-l10n; do
-    case ", $recommends," in
-        *", $recommended"[,\ ]*) ;;
-        *) fail "Recommends does not name $recommended: '$recommends'" ;;
-    esac
-done
+# Without a font that has Chinese, every menu, the usage window and the notice are boxes.
+case ", $depends," in
+    *", fonts-noto-cjk |"*) ;;
+    *) fail "Depends does not name a font with Chinese (fonts-noto-cjk or another): '$depends'" ;;
+esac
+case ", $recommends," in
+    *", qt6-translations-l10n"[,\ ]*) ;;
+    *) fail "Recommends does not name qt6-translations-l10n: '$recommends'" ;;
+esac
+
+# Debian's own check of a package: its errors and warnings are faults of ours; its tags of
+# information and pedantic ones are not.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log" >&2
+    fail "lintian $(basename "$deb")"
+fi
 
 # What dpkg -i on this machine would have checked: each dependency is met by what is installed
 # here (read from the machine's database, which nothing here writes to).
@@ -164,6 +174,13 @@ if command -v appstreamcli >/dev/null 2>&1; then
 fi
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the package's version $version is not the release in $metainfo"
+
+changelog=$root/usr/share/doc/$package/changelog.gz
+[ -f "$changelog" ] || fail "the package has no /usr/share/doc/$package/changelog.gz"
+[ "$(gzip -dc "$changelog" | head -n 1)" = "$package ($version) unstable; urgency=medium" ] ||
+    fail "the first entry of $changelog is not version $version"
+manual=$root/usr/share/man/man1/marovine.1.gz
+[ -f "$manual" ] || fail "the package has no manual page /usr/share/man/man1/marovine.1.gz"
 
 copyright=$root/usr/share/doc/$package/copyright
 [ -f "$copyright" ] || fail "the package has no /usr/share/doc/$package/copyright"

@@ -25,18 +25,11 @@ fi
 jobs=${MAROVINE_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -le 8 ] || jobs=8
 
-# In CI a suite that fails is run once more before the run counts as failed: a few desktop suites
-# (the Wayland rows under load) still fail now and then for reasons not yet found, and the first
-# failure stays in the log to be read. A developer's run
-# reports every failure at once.
-repeat=""
-if [ -n "${CI:-}" ]; then
-    repeat="--repeat until-pass:2"
-fi
-
+# Nothing is run a second time: a suite that fails once has a fault to find, in the test or in the
+# program.
 cd "$build_dir"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec $bus ctest --output-on-failure --parallel "$jobs" $repeat
+    exec $bus ctest --output-on-failure --parallel "$jobs"
 fi
 
 # A display of its own. Xvfb picks a free number itself and writes it once it takes clients, so two
@@ -57,5 +50,5 @@ done
 DISPLAY=:$(head -n 1 "$display_file")
 export DISPLAY
 status=0
-$bus ctest --output-on-failure --parallel "$jobs" $repeat || status=$?
+$bus ctest --output-on-failure --parallel "$jobs" || status=$?
 exit $status

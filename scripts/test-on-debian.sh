@@ -9,7 +9,8 @@
 #   scripts/test-on-debian.sh bookworm run    # Debian 12, any make target
 #
 # MAROVINE_DEBIAN_ROOTS is where the roots live (/var/tmp/marovine-roots), MAROVINE_DEBIAN_MIRROR
-# the archive debootstrap takes them from (the one this machine's apt uses). The clone is bound
+# the archive debootstrap takes them from (the one this machine's apt uses); JOBS and
+# MAROVINE_TEST_JOBS go on to the build and the tests inside. The clone is bound
 # into the root and builds into build-<release>/, so the host's build/ is left alone. Each run has
 # mounts of its own, so runs of two clones can share a root at the same time.
 set -eu
@@ -21,7 +22,8 @@ case $release in
 esac
 
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=MAROVINE_DEBIAN_ROOTS,MAROVINE_DEBIAN_MIRROR,CI "$0" "$@"
+    exec sudo --preserve-env=MAROVINE_DEBIAN_ROOTS,MAROVINE_DEBIAN_MIRROR,JOBS,MAROVINE_TEST_JOBS \
+        "$0" "$@"
 fi
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,9 +65,14 @@ host_mirror() {
 
 inside=/work/clone-$(printf '%s' "$source_dir" | cksum | cut -d' ' -f1)
 
-# In a mount namespace of its own: the mounts go with the run, however it ends.
+# In a mount namespace of its own: the mounts go with the run, however it ends. The root becomes
+# the namespace's own root (pivot_root), not a chroot: the kernel lets no chrooted process make
+# user namespaces, and without them the engine's renderers would stay in the host's user and
+# process-id namespaces, and an ordinary user's engine would not start at all.
 exec unshare --mount --propagation private sh -eu -c '
 root=$1 source_dir=$2 inside=$3 release=$4 target=$5 lock=$6
+# pivot_root takes a mount point: the root bound onto itself, in this namespace only.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --bind /dev "$root/dev"
@@ -74,15 +81,18 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 mkdir -p "$root$inside"
 mount --bind "$source_dir" "$root$inside"
-in_root() {
-    chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI=$CI} \
-        sh -c "cd \"$inside\" && $1"
-}
+# The lock of the root, opened here for use inside.
+exec 9>"$lock"
+cd "$root"
+# The old root goes on top of the new one, and is then taken off: only the new one is left.
+pivot_root . .
+umount -l .
+cd /
 # The packages once, under the lock: two runs must not both be in apt.
-(
-    flock 9
-    in_root "./scripts/install-deps.sh"
-) 9>"$lock"
-in_root "make $target BUILD_DIR=build-$release"
+exec /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    ${JOBS:+JOBS=$JOBS} ${MAROVINE_TEST_JOBS:+MAROVINE_TEST_JOBS=$MAROVINE_TEST_JOBS} \
+    sh -eu -c "cd \"\$1\" && flock 9 && ./scripts/install-deps.sh && flock -u 9 && exec 9>&- &&
+        exec make \"\$2\" BUILD_DIR=\"build-\$3\"" \
+    in-root "$inside" "$target" "$release"
 ' marovine-root "$root" "$source_dir" "$inside" "$release" "$target" "$roots/$release.lock"

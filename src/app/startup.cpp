@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
@@ -56,6 +57,10 @@ void startNoSessionBus()
 
 void prepareEngineStart()
 {
+    // The engine writes its set-up (graphics, switches, sandbox) to standard error at every start,
+    // which desktop sessions keep on disk. Off unless asked for: rules from QT_LOGGING_RULES or
+    // QT_LOGGING_CONF come after these and win.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     if (runsAsRoot())
         setForTheProgram("QTWEBENGINE_DISABLE_SANDBOX", "1");
     startNoSessionBus();

@@ -15,7 +15,8 @@ struct Settings;
 // Before QApplication: what the web engine needs to be told before it starts. As root Chromium
 // will not run sandboxed, so only then is its sandbox turned off. The page is made reachable by
 // screen readers whatever the environment said, the program's own resources are kept out of
-// reach of the pages, and the folder for what pages store is chosen.
+// reach of the pages, and the folder for what pages store is chosen. The engine's report of its
+// set-up stays off unless the user's logging rules ask for it.
 void prepareEngineStart();
 
 // Before QApplication, in the program only: the engine would otherwise take switches from the

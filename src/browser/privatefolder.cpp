@@ -12,6 +12,27 @@ namespace {
 const QString namePrefix = QStringLiteral("Marovine-");
 const QString ownerName = QStringLiteral("owner");
 
+// Everything in a folder but its owner's lock, then the lock, then the folder: the lock goes
+// before its file does (QLockFile warns when it finds its file gone), and after the rest, so that
+// no other copy takes the folder for one left behind meanwhile.
+void removeLockedFolder(const QString &path, QLockFile &owner)
+{
+    QDir folder(path);
+    const QFileInfoList entries =
+            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                 | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() == ownerName)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    owner.unlock();
+    folder.removeRecursively();
+}
+
 // The folders of copies that are gone: their owner's lock is stale, the process that held it no
 // longer runs. A folder with no lock yet may be a copy's that is just starting: it stays.
 void removeLeftBehind(const QString &parent)
@@ -26,7 +47,7 @@ void removeLeftBehind(const QString &parent)
         // Stale only when its process is gone, however long a copy has run.
         owner.setStaleLockTime(0);
         if (owner.tryLock(0))
-            QDir(folder.filePath()).removeRecursively();
+            removeLockedFolder(folder.filePath(), owner);
     }
 }
 
@@ -70,19 +91,10 @@ PrivateFolder::~PrivateFolder()
 {
     if (!m_folder.isValid())
         return;
-    // The lock goes last, so that no other copy takes the folder for one left behind meanwhile.
-    QDir folder(m_folder.path());
-    const QFileInfoList entries =
-            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                 | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName() == ownerName)
-            continue;
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.filePath()).removeRecursively();
-        else
-            QFile::remove(entry.filePath());
+    if (m_owner) {
+        removeLockedFolder(m_folder.path(), *m_owner);
+        m_owner.reset();
+    } else {
+        QDir(m_folder.path()).removeRecursively();
     }
-    m_owner.reset();
-    folder.removeRecursively();
 }

@@ -6,12 +6,14 @@
 #include "marovineprocess.h"
 #include "testconfig.h"
 #include "testmain.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -20,6 +22,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,48 @@ bool somethingListensOn(quint16 port)
     return socket.waitForConnected(1000);
 }
 
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile file(u"/proc/%1/%2"_s.arg(pid).arg(QLatin1StringView(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The namespace a process is in, as "user:[4026531837]"; empty when it is gone.
+QByteArray namespaceOf(qint64 pid, const char *kind)
+{
+    const QByteArray path = u"/proc/%1/ns/%2"_s.arg(pid).arg(QLatin1StringView(kind)).toLatin1();
+    char target[128];
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
+// The engine's renderer processes among the descendants of a process.
+QList<qint64> renderersUnder(qint64 root)
+{
+    QHash<qint64, qint64> parents;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray stat = procFile(pid, "stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields.at(1).toLongLong());
+    }
+    QList<qint64> renderers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 up = it.value();
+        while (up > 1 && up != root)
+            up = parents.value(up, 0);
+        if (up == root && procFile(it.key(), "cmdline").contains("--type=renderer"))
+            renderers.append(it.key());
+    }
+    return renderers;
+}
+
 } // namespace
 
 class TestExecutable : public QObject
@@ -57,6 +103,9 @@ private Q_SLOTS:
     void escapeEndsALoopingPageWithZero_data();
     void escapeEndsALoopingPageWithZero();
     void takesNoOptions();
+    void engineReportOnlyWhenAsked_data();
+    void engineReportOnlyWhenAsked();
+    void renderersSandboxedForAUser();
     void drawsThePageWithTheCompositionChosen_data();
     void drawsThePageWithTheCompositionChosen();
     void missingEngineEndsWithMinusOne();
@@ -132,6 +181,109 @@ void TestExecutable::takesNoOptions()
     QVERIFY(!somethingListensOn(commandLinePort));
     QVERIFY(!somethingListensOn(environmentPort));
     QVERIFY(!somethingListensOn(flagsPort));
+
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
+void TestExecutable::engineReportOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no rules") << QString() << QByteArray() << false;
+    QTest::newRow("rules for something else")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.qpa.xcb.info=true") << false;
+    // Qt 6.4 writes the report at the info level, later versions at the debug level.
+    QTest::newRow("the user's rules ask for it")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.webenginecontext=true") << true;
+    QTest::newRow("a pattern of the user's asks for it")
+            << u"QT_LOGGING_RULES"_s << QByteArray("qt.webengine*=true") << true;
+    QTest::newRow("the user's rules file asks for it")
+            << u"QT_LOGGING_CONF"_s << QByteArray("[Rules]\nqt.webenginecontext=true\n") << true;
+}
+
+void TestExecutable::engineReportOnlyWhenAsked()
+{
+    QFETCH(QString, variable);
+    QFETCH(QByteArray, rules);
+    QFETCH(bool, reported);
+    MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_LOGGING_RULES"_s);
+    env.remove(u"QT_LOGGING_CONF"_s);
+    QTemporaryDir dir;
+    if (variable == u"QT_LOGGING_CONF"_s) {
+        QFile file(dir.filePath(u"qtlogging.ini"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rules);
+        env.insert(variable, file.fileName());
+    } else if (!variable.isEmpty()) {
+        env.insert(variable, QString::fromLatin1(rules));
+    }
+    program.process().setProcessEnvironment(env);
+    program.captureErrorOutput();
+    // The engine reports as it starts, before the page loads.
+    startAndWaitForPage(program);
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(program.errorOutput().contains("qt.webenginecontext:") == reported,
+             program.errorOutput().left(2000).constData());
+}
+
+void TestExecutable::renderersSandboxedForAUser()
+{
+    MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    if (::geteuid() == 0) {
+        // As root the program turns the sandbox off; it runs here as a user, who has it on.
+        constexpr uid_t nobody = 65534;
+        const QString files = QFileInfo(program.homePath()).path();
+        const QString authority = env.value(u"XAUTHORITY"_s);
+        if (!authority.isEmpty()) {
+            const QString copy = files + u"/Xauthority"_s;
+            QVERIFY(QFile::copy(authority, copy));
+            env.insert(u"XAUTHORITY"_s, copy);
+        }
+        for (const QString &path : { files, runtime.path() })
+            QVERIFY(runTool(u"chown"_s, { u"-R"_s, u"%1:%1"_s.arg(nobody), path }).ok());
+        // Root's session bus would refuse another user.
+        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        program.process().setProgram(u"setpriv"_s);
+        program.process().setArguments({ u"--reuid=%1"_s.arg(nobody), u"--regid=%1"_s.arg(nobody),
+                                         u"--clear-groups"_s, u"--"_s, MarovineProcess::binary() });
+    }
+    program.process().setProcessEnvironment(env);
+    const QString failed = program.startWithMainWindow(
+            QByteArrayLiteral("<!doctype html><title>space</title>space"
+                              "<script>fetch('/loaded');</script>"),
+            startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+    // Each renderer has user and process-id namespaces of its own, and its system calls are
+    // filtered (seccomp mode 2), as Chromium's sandbox puts it.
+    const qint64 browser = program.process().processId();
+    QList<qint64> renderers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(renderers = renderersUnder(browser)).isEmpty(), startTimeout);
+    for (const qint64 renderer : std::as_const(renderers)) {
+        for (const char *kind : { "user", "pid" }) {
+            const QByteArray own = namespaceOf(renderer, kind);
+            QVERIFY(!own.isEmpty());
+            QVERIFY2(own != namespaceOf(browser, kind),
+                     qPrintable(u"renderer %1 shares the program's %2 namespace %3"_s.arg(renderer).arg(
+                             QLatin1StringView(kind), QString::fromLatin1(own))));
+        }
+        QVERIFY2(procFile(renderer, "status").contains("\nSeccomp:\t2\n"),
+                 procFile(renderer, "status").constData());
+    }
 
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));

@@ -7,9 +7,9 @@
 #include "testmain.h"
 #include "toolrun.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,8 +24,15 @@ const QByteArray consoleFloodPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title></head><body>
 <script>
 const line = 'flood '.repeat(50);
-setInterval(function () {
+let rounds = 0;
+// About 6 MB of console lines, then an alert: the engine hands the program the lines before the
+// alert, in the order the page wrote them.
+const flood = setInterval(function () {
     for (let i = 0; i < 500; ++i) { console.error(line + i); console.log(line); }
+    if (++rounds === 20) {
+        clearInterval(flood);
+        alert('flooded');
+    }
 }, 0);
 fetch('/loaded');
 </script></body></html>)");
@@ -68,7 +75,9 @@ QByteArray chooserPage(const QString &type)
 {
     return u"<!doctype html><html><head><meta charset=\"utf-8\"><title>space</title></head>"
            "<body style=\"margin: 0\"><input id=\"chooser\" type=\"%1\""
-           " style=\"width: 100vw; height: 100vh\"><script>fetch('/loaded');</script>"
+           " style=\"width: 100vw; height: 100vh\"><script>fetch('/loaded');"
+           "document.addEventListener('mousedown', function () { fetch('/pressed'); }, true);"
+           "</script>"
            "</body></html>"_s.arg(type)
             .toUtf8();
 }
@@ -78,7 +87,8 @@ const QByteArray savedLinkPage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>space</title></head>
 <body style="margin: 0">
 <a download="note.txt" href="data:text/plain,note" style="display: block; width: 100vw; height: 100vh">save</a>
-<script>fetch('/loaded');</script>
+<script>fetch('/loaded');
+document.addEventListener('mousedown', function () { fetch('/pressed'); }, true);</script>
 </body></html>)");
 
 // A link over the whole window to a file whose name the page chose, in its download attribute or
@@ -264,16 +274,11 @@ void TestHostileExecutable::consoleFloodStaysOutOfStandardError()
 {
     MarovineProcess program;
     startAndWaitForPage(program, consoleFloodPage);
-    // A rate, so measured over a stretch of time while the page floods.
-    const qsizetype before = program.errorOutput().size();
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(3000);
-    const qsizetype written = program.errorOutput().size() - before;
-    const double perSecond = double(written) * 1000.0 / double(clock.elapsed());
-    QVERIFY2(perSecond < 2048.0,
-             qPrintable(u"%1 bytes a second: %2"_s.arg(perSecond).arg(
-                     QString::fromLocal8Bit(program.errorOutput().right(300)))));
+    const QString dialog = program.waitForWindow(u"上的网页显示$"_s, startTimeout);
+    QVERIFY2(!dialog.isEmpty(), "the page did not finish its flood");
+    // What the program wrote of the lines was in the pipe before it mapped the dialog.
+    QCoreApplication::processEvents();
+    QVERIFY2(!program.errorOutput().contains("flood"), program.errorOutput().right(300).constData());
 
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
@@ -365,17 +370,19 @@ void TestHostileExecutable::choosersLetTheUserLeave()
     startAndWaitForPage(program, page);
     const QString window = program.waitForMainWindow();
     QVERIFY(program.xdotool({ u"mousemove"_s, u"--window"_s, window, u"400"_s, u"300"_s }));
-    // The engine drops clicks that come before the page is painted: click until it opens.
-    ProgramWindow chooser;
+    // The engine drops clicks that come before the page is painted: click until the page has
+    // one, then wait for the chooser, however long it takes (a second click would close it).
     QVERIFY2(QTest::qWaitFor(
                      [&] {
                          if (!program.xdotool({ u"click"_s, u"1"_s }))
                              return false;
-                         chooser = program.waitForOtherWindow(caption, 1000);
-                         return !chooser.id.isEmpty();
+                         return QTest::qWaitFor(
+                                 [&] { return program.server().requests().contains(u"/pressed"_s); },
+                                 1000);
                      },
                      startTimeout),
              qPrintable(program.describe()));
+    const ProgramWindow chooser = program.waitForOtherWindow(caption, startTimeout);
     QCOMPARE(chooser.name, caption);
 
     // The user goes back to the main window and leaves from there, the chooser still open.
@@ -422,13 +429,16 @@ void TestHostileExecutable::dialogLeavesTheKeyboardWithAnotherProgram()
     const QString dialog = program.waitForOtherWindow(u"^127\\.0\\.0\\.1 上的网页显示$"_s,
                                                       startTimeout).id;
     QVERIFY2(!dialog.isEmpty(), qPrintable(program.describe()));
-    QTest::qWait(1000);
+    // The window asks for attention instead. The window manager has that request after the
+    // dialog's map, so by then it has settled where the dialog's map puts the keyboard.
+    const QString window = program.waitForMainWindow();
+    QByteArray state;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            (state = runTool(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_STATE"_s }, 5000).output)
+                    .contains("_NET_WM_STATE_DEMANDS_ATTENTION"),
+            state.constData(), startTimeout);
     const ToolRun active = runTool(u"xdotool"_s, { u"getactivewindow"_s }, 5000);
     QCOMPARE(QString::fromLatin1(active.output).trimmed(), otherWindow);
-    // The window asks for attention instead.
-    const QString window = program.waitForMainWindow();
-    const ToolRun state = runTool(u"xprop"_s, { u"-id"_s, window, u"_NET_WM_STATE"_s }, 5000);
-    QVERIFY2(state.output.contains("_NET_WM_STATE_DEMANDS_ATTENTION"), state.output.constData());
 
     // Back in the program, the dialog has the keyboard.
     QVERIFY(program.xdotool({ u"windowactivate"_s, window }));

@@ -74,7 +74,10 @@ struct Step
 // What the program wrote to its standard error but for what it always writes: as root, Chromium's
 // word that it runs without its sandbox, Qt WebEngine's description of its graphics, and two
 // words of Qt 6.8's AT-SPI bridge to Orca 48: that it sends no window:destroy events, which Orca
-// asks for, and that an accessible Orca asks after is gone (one of a page just replaced).
+// asks for, and that an accessible Orca asks after is gone (one of a page just replaced). Qt's
+// bridge also gives the screen reader only a moment to answer for each key (a D-Bus call with a
+// short timeout in QSpiApplication) before it hands the key on anyway; on a busy machine Orca
+// answers late, and the bridge says so twice, for the call and for the late answer.
 QByteArray unexpectedOutput(const QByteArray &output)
 {
     static const QRegularExpression engineLine(u"^(\\s*|  \\*  .*|[A-Za-z ]+:( .*)?)$"_s);
@@ -91,7 +94,9 @@ QByteArray unexpectedOutput(const QByteArray &output)
         engineContext = false;
         if (line == "Sandboxing disabled by user." || line.isEmpty()
             || line == R"(qt.accessibility.atspi: Subscription string not handled: "Window:Destroy:")"
-            || line.startsWith("qt.accessibility.atspi: Could not find accessible on path: "))
+            || line.startsWith("qt.accessibility.atspi: Could not find accessible on path: ")
+            || line.startsWith(R"(QSpiApplication::keyEventError  "org.freedesktop.DBus.Error.NoReply")")
+            || line == "QSpiApplication::notifyKeyboardListenerCallback with no queued key called")
             continue;
         unexpected += line + '\n';
     }

@@ -27,6 +27,17 @@ QProcessEnvironment desktopIn(const QString &lang, const AccessibilityBus &bus)
     return env;
 }
 
+// Qt 6.8 (6.4 does not) tells a C locale's user, once, that it reads text as UTF-8 all the same.
+void allowCLocaleNotice(MarovineProcess &program, const QString &lang)
+{
+    if (lang == u"C"_s)
+        program.allowOutput(QRegularExpression(
+                u"Detected locale \"C\" with character encoding \"[^\"\\n]*\", which is not "
+                u"UTF-8\\.\\nQt depends on a UTF-8 locale, and has switched to \"C\\.UTF-8\" "
+                u"instead\\.\\nIf this causes problems, reconfigure your locale\\. See the "
+                u"locale\\(1\\) manual\\nfor more information\\.\\n"_s));
+}
+
 // The desktops both boxes are read on, with the button Qt's words give them.
 void addDesktopLanguages()
 {
@@ -103,6 +114,7 @@ void TestTranslations::errorBox()
     MarovineProcess program;
     program.process().setProgram(copy);
     program.process().setProcessEnvironment(desktopIn(lang, bus));
+    allowCLocaleNotice(program, lang);
     QVERIFY(program.start());
     const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
     QVERIFY2(!box.isEmpty(), "no error box");
@@ -142,6 +154,7 @@ void TestTranslations::noticeBox()
     QVERIFY(bus.setScreenReaderEnabled(true));
     MarovineProcess program;
     program.process().setProcessEnvironment(desktopIn(lang, bus));
+    allowCLocaleNotice(program, lang);
     QVERIFY(program.start());
     QVERIFY2(!program.waitForMainWindow(startTimeout).isEmpty(), qPrintable(program.describe()));
 

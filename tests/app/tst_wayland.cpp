@@ -71,6 +71,16 @@ public:
         return last;
     }
 
+    // The first capture of pattern said after the first time first was; empty while not said.
+    QString findAfter(const QString &first, const QString &pattern)
+    {
+        const QString all = text();
+        const QRegularExpressionMatch said = QRegularExpression(first).match(all);
+        if (!said.hasMatch())
+            return {};
+        return QRegularExpression(pattern).match(all, said.capturedEnd()).captured(1);
+    }
+
     // Whether then has been said since the last time first was.
     bool saidSince(const QString &first, const QString &then)
     {
@@ -213,16 +223,29 @@ QString TestWayland::startOnTheDesktop(MarovineProcess &program, ProtocolLog &lo
             u"xdg_surface@(\\d+)\\.get_toplevel\\(new id xdg_toplevel@%1\\)"_s.arg(main));
     const QString surface = log.find(
             u"get_xdg_surface\\(new id xdg_surface@%1, wl_surface@(\\d+)\\)"_s.arg(xdgSurface));
+    // The frame owed is the one after the first full-size configure's ack: a compositor may
+    // follow it with more configures of the same size (kwin's adds only the activated state),
+    // which the window may answer without drawing again.
     const QString maximized = u"xdg_toplevel@%1\\.configure\\(%2, "_s.arg(main).arg(outputWidth);
-    const QString keyboardEnters = u"wl_keyboard@\\d+\\.enter\\("_s;
+    QString serial;
     if (surface.isEmpty()
         || !QTest::qWaitFor(
                 [&] {
-                    return log.saidSince(maximized, u"wl_surface@%1\\.commit\\(\\)"_s.arg(surface))
-                            && log.count(keyboardEnters) > 0;
+                    serial = log.findAfter(
+                            maximized, u"xdg_surface@%1\\.configure\\((\\d+)\\)"_s.arg(xdgSurface));
+                    return !serial.isEmpty()
+                            && log.saidInTurnSince(
+                                    u"xdg_surface@%1\\.ack_configure\\(%2\\)"_s.arg(xdgSurface,
+                                                                                    serial),
+                                    { u"wl_surface@%1\\.commit\\(\\)"_s.arg(surface) });
                 },
                 10000)) {
-        qWarning("the main window was not drawn maximized with the keyboard");
+        qWarning("the main window was not drawn at the maximized size");
+        return {};
+    }
+    const QString keyboardEnters = u"wl_keyboard@\\d+\\.enter\\("_s;
+    if (!QTest::qWaitFor([&] { return log.count(keyboardEnters) > 0; }, 10000)) {
+        qWarning("the main window did not get the keyboard");
         return {};
     }
     // The compositor maps the window on its first frame and answers with a configure of its

@@ -4,9 +4,11 @@
 #include "browser/handlername.h"
 #include "testmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,7 +123,12 @@ void TestHandlerName::lookupKeepsNobodyWaiting()
     auto late = std::make_shared<bool>(false);
     findHandlerName(u"mailto"_s, gone.get(), [late](const QString &) { *late = true; });
     gone.reset();
-    QTest::qWait(500);
+    // Once the query has ended and is deleted, it has said all it ever will.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            QCoreApplication::instance()
+                    ->findChildren<QProcess *>(Qt::FindDirectChildrenOnly)
+                    .isEmpty(),
+            5000);
     QVERIFY(!*late);
 }
 

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -34,9 +35,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -260,8 +264,11 @@ const QByteArray framedSignInPage = QByteArrayLiteral(R"html(<!doctype html>
         onclick="window.frame(location.pathname.replace('framed', 'private') + '?' + Date.now())">
 again</button>
 <script>
+window.framesLoaded = 0;
 window.frame = function (address) {
     const frame = document.createElement('iframe');
+    // A frame loads once its request has been answered, with a name or without.
+    frame.onload = function () { ++window.framesLoaded; };
     frame.src = address;
     document.body.appendChild(frame);
 };
@@ -474,6 +481,10 @@ private Q_SLOTS:
 
 private:
     QWebEnginePage *createPanel(const QString &path);
+    // Every download the engine has asked the program about since the panel was made (at least
+    // atLeast of them) has ended, saved, cancelled or dropped, and what the program queued on
+    // them has run; false when that did not come in time.
+    bool downloadsSettled(qsizetype atLeast);
     // The engine's temporary files (the test's own temporary folders are there too).
     QStringList engineTemporaryFiles() const
     {
@@ -494,6 +505,7 @@ private:
     QTemporaryDir m_temporary;
     std::unique_ptr<QWidget> m_host;
     BrowserPanel *m_panel = nullptr;
+    QList<QPointer<QWebEngineDownloadRequest>> m_downloads;
 };
 
 void TestHostilePages::initTestCase()
@@ -576,11 +588,35 @@ QWebEnginePage *TestHostilePages::createPanel(const QString &path)
     if (!m_panel->create(createWebEngine()))
         return nullptr;
     QWebEngineView *view = viewOf(m_panel);
+    // After the program's own handler, before the page can ask for anything.
+    m_downloads.clear();
+    connect(view->page()->profile(), &QWebEngineProfile::downloadRequested, m_host.get(),
+            [this](QWebEngineDownloadRequest *download) { m_downloads.append(download); });
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     m_host->show();
     if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, loadTimeout))
         return nullptr;
     return view->page();
+}
+
+bool TestHostilePages::downloadsSettled(qsizetype atLeast)
+{
+    const bool ended = QTest::qWaitFor(
+            [&] {
+                if (m_downloads.size() < atLeast)
+                    return false;
+                for (const auto &download : std::as_const(m_downloads)) {
+                    if (download && !download->isFinished())
+                        return false;
+                }
+                return true;
+            },
+            loadTimeout);
+    if (!ended)
+        return false;
+    auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(m_host.get(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *ran; }, loadTimeout);
 }
 
 void TestHostilePages::pageWindowPlacement_data()
@@ -1117,34 +1153,24 @@ void TestHostilePages::crashLoopEnds()
 void TestHostilePages::otherProgramsOnlyWhenAsked_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("click");
     QTest::addColumn<bool>("agree");
     QTest::addColumn<QList<QUrl>>("opened");
     const QList<QUrl> mail { QUrl(u"mailto:someone@example.org"_s) };
-    QTest::newRow("a click, answered with Cancel") << u"/mail.html"_s << true << false
-                                                   << QList<QUrl>();
-    QTest::newRow("a click, answered with OK") << u"/mail.html"_s << true << true << mail;
-    QTest::newRow("the page by itself") << u"/mail.html?by-itself"_s << false << false
-                                        << QList<QUrl>();
+    QTest::newRow("a click, answered with Cancel") << u"/mail.html"_s << false << QList<QUrl>();
+    QTest::newRow("a click, answered with OK") << u"/mail.html"_s << true << mail;
+    // The page's own try comes first; the click after it shows that the program has had it.
+    QTest::newRow("the page by itself, then a click answered with OK")
+            << u"/mail.html?by-itself"_s << true << mail;
 }
 
 void TestHostilePages::otherProgramsOnlyWhenAsked()
 {
     QFETCH(QString, path);
-    QFETCH(bool, click);
     QFETCH(bool, agree);
     QFETCH(QList<QUrl>, opened);
     DefaultBrowserRecorder desktop({ u"mailto"_s });
     QWebEnginePage *page = createPanel(path);
     QVERIFY(page);
-    if (!click) {
-        // The page's own try has come and gone once the page answers.
-        QTest::qWait(500);
-        QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
-        QVERIFY(openPageDialogs().isEmpty());
-        QCOMPARE(desktop.opened(), opened);
-        return;
-    }
     QString question;
     PageDialogResponder responder([&](QDialog *dialog, int) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -1167,6 +1193,14 @@ void TestHostilePages::otherProgramsOnlyWhenAsked()
     QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, at);
     QTRY_COMPARE_WITH_TIMEOUT(responder.seen(), 1, loadTimeout);
     QTRY_VERIFY(openPageDialogs().isEmpty());
+    // Each question waits for the desktop to name the program (an xdg-mime run of its own):
+    // once none is left running, any question there was to ask has been asked.
+    QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()
+                                     ->findChildren<QProcess *>(Qt::FindDirectChildrenOnly)
+                                     .isEmpty(),
+                             loadTimeout);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
+    QCOMPARE(responder.seen(), 1);
     QVERIFY2(question.contains(u"mailto:someone@example.org"_s), qPrintable(question));
     QCOMPARE(desktop.opened(), opened);
 }
@@ -1228,7 +1262,9 @@ void TestHostilePages::filesOnlyWhereTheUserChose()
         QVERIFY2(content.contains(what == u"download"_s ? "downloaded content" : "download page"),
                  content.constData());
     } else {
-        QTest::qWait(500);
+        // The link's download was asked about and cancelled while the user chose; the page is
+        // asked for only once a place is chosen.
+        QVERIFY(downloadsSettled(what == u"download"_s ? 1 : 0));
         QCOMPARE(filesUnder(chosenFolder.path()), QStringList());
     }
     const QStringList homeAfter = MarovineProcess::writtenUnder(m_home.path());
@@ -1258,10 +1294,12 @@ void TestHostilePages::downloadsOnlyFromAnAction()
                           centreOf(page, u"ten"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().filter(u"/file.txt?"_s).size() - before, 10,
                               loadTimeout);
-    QTest::qWait(1000);
+    QVERIFY(downloadsSettled(10));
     QCOMPARE(responder.seen(), dialogs);
     QTRY_VERIFY(openPageDialogs().isEmpty());
-    QCOMPARE(engineTemporaryFiles(), QStringList());
+    // The engine may have begun receiving a download into a temporary file, which it removes
+    // on its own time once the download is cancelled.
+    QTRY_COMPARE_WITH_TIMEOUT(engineTemporaryFiles(), QStringList(), loadTimeout);
     QCOMPARE(MarovineProcess::writtenUnder(m_home.path()), QStringList());
 }
 
@@ -1315,9 +1353,11 @@ void TestHostilePages::signInAsks()
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"private"_s, loadTimeout);
         QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 2);
     } else {
-        // One try, no retries without a name.
-        QTest::qWait(500);
+        // One try, no retries without a name: none before the next page either.
+        m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"other"_s, loadTimeout);
         QCOMPARE(m_server.requests().count(u"/private.html"_s) - before, 1);
+        QCOMPARE(responder.seen(), 1);
         QVERIFY(openPageDialogs().isEmpty());
     }
 }
@@ -1360,10 +1400,12 @@ void TestHostilePages::signInOnlyForThePageShown()
                                  loadTimeout);
         QTRY_VERIFY(openPageDialogs().isEmpty());
     }
-    // The server was asked each time, and answered 401.
+    // The server was asked each time, and answered 401; each frame has loaded after it.
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().filter(u"/private.html"_s).size() > before,
                              loadTimeout);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.framesLoaded"_s).toInt(),
+                              clicks > 0 ? clicks : 1, loadTimeout);
+    QTRY_VERIFY(openPageDialogs().isEmpty());
     QCOMPARE(responder.seen(), prompts);
     if (prompts == 3)
         QCOMPARE(offered, (QList<bool> { false, false, true }));

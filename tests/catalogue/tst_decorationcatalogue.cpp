@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -74,14 +75,17 @@ private Q_SLOTS:
 
 void TestDecorationCatalogue::categoriesInOrder()
 {
-    QCOMPARE(&DecorationCatalogue::instance(), &catalogue());
-    const QList<int> expectedCounts { 10, 6, 24, 3, 10, 6, 4, 19, 12 };
-    QList<int> counts;
+    const QList<std::pair<QString, int>> expected {
+        { u"免费空间导航条"_s, 10 }, { u"免费空间播放器"_s, 6 }, { u"免费空间漂浮物"_s, 24 },
+        { u"免费空间标题栏"_s, 3 },  { u"免费开场动画"_s, 10 },  { u"免费空间背景"_s, 6 },
+        { u"免费空间鼠标"_s, 4 },    { u"免费空间边框"_s, 19 },  { u"免费空间挂件"_s, 12 },
+    };
+    QList<std::pair<QString, int>> seen;
     for (const DecorationCategory &category : catalogue().categories()) {
-        counts.append(category.count());
+        seen.append({ category.caption().toString(), category.count() });
         QCOMPARE(qsizetype(category.count()), qsizetype(category.items().size()));
     }
-    QCOMPARE(counts, expectedCounts);
+    QCOMPARE(seen, expected);
     QCOMPARE(catalogue().count(), 9);
     QCOMPARE(allItems().size(), 94);
 }

@@ -14,6 +14,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,6 +65,20 @@ MarovineProcess::~MarovineProcess()
     const QList<qint64> browsers = defaultBrowserPids();
     for (qint64 pid : browsers)
         killProcess(pid);
+    if (m_checkingOutput) {
+        readErrorOutput();
+        QString unexpected = QString::fromLocal8Bit(m_errorOutput);
+        // As root the program runs the engine without its sandbox, and the engine says so.
+        if (::geteuid() == 0)
+            unexpected.remove(u"Sandboxing disabled by user.\n"_s);
+        for (const QRegularExpression &passage : std::as_const(m_allowedOutput))
+            unexpected.remove(passage);
+        if (!unexpected.isEmpty() && QTest::currentTestFunction()) {
+            const QByteArray message = "the program wrote to standard output or error:\n"
+                    + unexpected.left(4000).toLocal8Bit();
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        }
+    }
 }
 
 void MarovineProcess::keepDefaultBrowserRunning()
@@ -101,9 +119,18 @@ QString MarovineProcess::binary()
 
 void MarovineProcess::captureErrorOutput()
 {
-    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    connect(&m_process, &QProcess::readyReadStandardError, this,
-            [this] { m_errorOutput += m_process.readAllStandardError(); });
+    m_capturing = true;
+}
+
+void MarovineProcess::readErrorOutput()
+{
+    const QByteArray written = m_process.readAllStandardOutput();
+    m_errorOutput += written;
+    if (!m_capturing && !written.isEmpty()) {
+        // Passed on as it comes, so that the test's log has it where it happened.
+        fwrite(written.constData(), 1, size_t(written.size()), stderr);
+        fflush(stderr);
+    }
 }
 
 bool MarovineProcess::start()
@@ -122,6 +149,12 @@ bool MarovineProcess::start()
     env.remove(u"DESKTOP_SESSION"_s);
     env.remove(u"BROWSER"_s);
     m_process.setProcessEnvironment(env);
+    if (m_capturing || m_process.processChannelMode() == QProcess::ForwardedChannels) {
+        m_checkingOutput = !m_capturing;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        connect(&m_process, &QProcess::readyReadStandardOutput, this,
+                &MarovineProcess::readErrorOutput, Qt::UniqueConnection);
+    }
     m_process.start();
     return m_process.waitForStarted(10000);
 }

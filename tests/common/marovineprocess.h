@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -45,8 +46,14 @@ public:
     // The test build of the program (a copy may be started instead: process().setProgram()).
     static QString binary();
 
-    // Keeps the program's standard error instead of passing it on; call before start().
+    // Keeps the program's standard error, standard output merged in, for the test to read
+    // instead of passing it on; call before start(). Otherwise both are passed on, and anything
+    // the program wrote there fails the test once the program is gone: the program has nothing
+    // to say on a normal run. A test that sets process()'s channels itself reads them itself.
     void captureErrorOutput();
+    // What the program may write there all the same: Qt's or the engine's words on the test's
+    // own set-up (a locale the test chose, say), never the program's. Call before start().
+    void allowOutput(const QRegularExpression &passage) { m_allowedOutput.append(passage); }
     QByteArray errorOutput() const { return m_errorOutput; }
 
     bool start();
@@ -113,11 +120,16 @@ public:
     QList<qint64> defaultBrowserPids() const;
 
 private:
+    void readErrorOutput();
+
     QTemporaryDir m_dir;
     LocalServer m_server;
     QProcess m_process;
     QString m_window;
     QByteArray m_errorOutput;
+    QList<QRegularExpression> m_allowedOutput;
+    bool m_capturing = false;
+    bool m_checkingOutput = false;
 };
 
 #endif // MAROVINEPROCESS_H
