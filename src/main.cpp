@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Marovine developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/displaycheck.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "programconfig.h"
 
 #include <QApplication>
 #include <QLocale>
+
+#include <cstdio>
 
 namespace {
 
@@ -27,6 +30,12 @@ int main(int argc, char *argv[])
 {
     ignoreEngineEnvironment();
     prepareEngineStart();
+    // Qt would abort with a word about reinstalling; the program says what is missing instead.
+    if (const QString missing = missingDisplay(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return -1;
+    }
+    const bool engineStarts = engineHasRoomToStart();
 
     // Only the program name: neither Qt nor the engine takes options from the command line.
     int qtArgc = argc > 0 ? 1 : 0;
@@ -38,5 +47,6 @@ int main(int argc, char *argv[])
     installQtTranslations(QLocale::system());
 
     const Settings settings { spaceHomeAddress(), QStringLiteral(MAROVINE_MAKER_HOME_PAGE) };
-    return runMarovine(settings, createWebEngine);
+    return runMarovine(settings,
+                       engineStarts ? BrowserEngineFactory(createWebEngine) : BrowserEngineFactory());
 }

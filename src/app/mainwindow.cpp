@@ -14,6 +14,7 @@
 #include "sitecorner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <optional>
@@ -500,6 +502,46 @@ void MainWindow::requestOuterFrame(const QRect &outer)
     resize(size() + (outer.size() - frameGeometry().size()));
 }
 
+bool MainWindow::menuBarUnderKeyboard() const
+{
+    // Under the keyboard the bar has the window's focus and a current title, from the first Alt
+    // to the last Esc. (The window's focus, not the application's: a window that is not active
+    // still takes keys where the window system gives them, as it does with no window manager.)
+    return focusWidget() == menuBar() && menuBar()->activeAction();
+}
+
+QMenu *MainWindow::overflowMenu() const
+{
+    const auto *button = menuBar()->findChild<QToolButton *>(
+            QStringLiteral("qt_menubar_ext_button"), Qt::FindDirectChildrenOnly);
+    return button && button->isVisible() ? button->menu() : nullptr;
+}
+
+void MainWindow::scheduleKeyboardCheck()
+{
+    if (m_keyboardCheckScheduled)
+        return;
+    m_keyboardCheckScheduled = true;
+    QMetaObject::invokeMethod(this, &MainWindow::takeKeyboardFromIdleMenuBar,
+                              Qt::QueuedConnection);
+}
+
+void MainWindow::takeKeyboardFromIdleMenuBar()
+{
+    m_keyboardCheckScheduled = false;
+    // The bar (QMenuBar, Qt 6.4 to 6.8) notes the application's focus widget when it takes the
+    // keyboard, and gives the keyboard back only to that widget, only if it still exists, and
+    // only in the active window. The page's own widget goes with its renderer (killed, or never
+    // started); with no window manager, or one that has died, the window is not active, and
+    // there is no application focus widget to note. The bar then keeps the keyboard with no
+    // title current, where the page's keys are lost and Esc was the bar's. (The window's focus
+    // widget is kept while the window is inactive, and counts once it is active again.)
+    if (focusWidget() != menuBar() || menuBar()->activeAction()
+        || QApplication::activePopupWidget())
+        return;
+    m_panel->focusPage();
+}
+
 bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
 {
     // The menu bar arms on the ShortcutOverride of Alt alone that reaches this window, and goes
@@ -526,6 +568,11 @@ bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu *>(watched))
+        scheduleKeyboardCheck();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && watched == menuBar())
+        scheduleKeyboardCheck();
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
          || event->type() == QEvent::KeyRelease)
         && isCopyOfAlt(watched, static_cast<QKeyEvent *>(event)))
@@ -533,14 +580,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto *target = static_cast<QWidget *>(watched);
-    // The menu bar has the keyboard only while the user steps through it (after Alt, or after
-    // backing out of an open menu); there Esc leaves the menus, as a menu loop would, and must
-    // not close the window.
-    if ((target != this && !isAncestorOf(target)) || target == menuBar())
-        return QMainWindow::eventFilter(watched, event);
-
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = countedModifiers(key);
+    // The "»" is a button of its own, not a title: backing out of its menu with Esc leaves the
+    // bar under the keyboard, as backing out of a title's menu does, so that the next Esc gives
+    // the keyboard back to the page and only the one after closes the window.
+    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier
+        && watched == overflowMenu()) {
+        QMetaObject::invokeMethod(this, &MainWindow::enterMenuBar, Qt::QueuedConnection);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // The menu bar has the keyboard only while the user steps through it (after Alt, or after
+    // backing out of an open menu); there Esc leaves the menus, as a menu loop would, and must
+    // not close the window. A bar left with the keyboard and no title is not stepping.
+    if ((target != this && !isAncestorOf(target))
+        || (target == menuBar() && menuBarUnderKeyboard()))
+        return QMainWindow::eventFilter(watched, event);
+
     switch (key->key()) {
     case Qt::Key_Escape:
         if (modifiers == Qt::NoModifier) {

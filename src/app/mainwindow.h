@@ -19,6 +19,7 @@ class SiteCorner;
 QT_BEGIN_NAMESPACE
 class QAction;
 class QKeyEvent;
+class QMenu;
 class QScreen;
 QT_END_NAMESPACE
 
@@ -67,6 +68,14 @@ private:
     void onMenuTriggered(QAction *action);
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
+    // A menu bar left with the keyboard and no title current gives it to the page. Looked at once
+    // a menu has closed or a key has gone to the bar.
+    void scheduleKeyboardCheck();
+    void takeKeyboardFromIdleMenuBar();
+    // Whether the menu bar steps through its titles under the keyboard.
+    bool menuBarUnderKeyboard() const;
+    // The menu of the bar's "»", where the titles that do not fit go; none while all fit.
+    QMenu *overflowMenu() const;
     // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
     bool isCopyOfAlt(const QObject *watched, const QKeyEvent *event);
     // The window system's answers come as several events (a move, a resize, a state): the
@@ -104,6 +113,7 @@ private:
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride
     // is on its way to the menu bar.
     bool m_altOffered = false;
+    bool m_keyboardCheckScheduled = false;
 };
 
 #endif // MAINWINDOW_H

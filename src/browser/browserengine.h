@@ -41,6 +41,8 @@ public:
     virtual void fitView(const QRect &rect) = 0;
     virtual void focusView() = 0;
     virtual void run(Command command) = 0;
+    // Loads again the page the engine could no longer draw (see drawableChanged()).
+    virtual void reloadLostPage() = 0;
     // Ends the engine and every window it opened; safe to call more than once.
     virtual void release() = 0;
 
@@ -53,6 +55,10 @@ Q_SIGNALS:
     // A page is loading into the panel: what is loading, and how far it has come (0 to 100, and
     // 100 once it is done, whether it loaded or not).
     void loadProgress(const QUrl &address, int percent);
+    // Whether the engine can draw the page: false once the process that draws it has gone and
+    // none has come in its place (it cannot start, or dies as it starts), true once a page has
+    // loaded again.
+    void drawableChanged(bool drawable);
 };
 
 using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
@@ -60,6 +66,13 @@ using BrowserEngineFactory = std::function<std::unique_ptr<BrowserEngine>()>;
 // The Qt WebEngine implementation, kept behind this function so that nothing else in the program
 // includes a Qt WebEngine header.
 std::unique_ptr<BrowserEngine> createWebEngine();
+
+// Before QApplication: whether this process has the address space the engine needs to start.
+// Under a lower limit (ulimit -v) the engine dies as it starts, without a word; the program then
+// makes none, and says so as it does when the engine cannot be made. Qt WebEngine's OpenGL
+// context, made with the application, then comes from a renderer that fits the limit: the usual
+// one dies of it.
+bool engineHasRoomToStart();
 
 // Before the engine starts: the program's own resources (qrc:) are local files to the engine,
 // which no web page may load, embed, go to or probe.

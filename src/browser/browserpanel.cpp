@@ -5,10 +5,12 @@
 
 #include "addresstext.h"
 #include "common/windowsystem.h"
+#include "nopagenotice.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QResizeEvent>
 
 BrowserPanel::BrowserPanel(QWidget *parent) : QWidget(parent)
@@ -31,6 +33,14 @@ BrowserPanel::BrowserPanel(QWidget *parent) : QWidget(parent)
     m_bubble->setBackgroundRole(QPalette::ToolTipBase);
     m_bubble->setForegroundRole(QPalette::ToolTipText);
     m_bubble->hide();
+
+    m_notice = new NoPageNotice(this);
+    m_notice->hide();
+    connect(m_notice, &NoPageNotice::reloadRequested, this, [this] {
+        showNoPageNotice(false);
+        if (m_engine)
+            m_engine->reloadLostPage();
+    });
 }
 
 BrowserPanel::~BrowserPanel()
@@ -59,6 +69,8 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
         updateBubble();
     });
     connect(m_engine.get(), &BrowserEngine::loadProgress, this, &BrowserPanel::onLoadProgress);
+    connect(m_engine.get(), &BrowserEngine::drawableChanged, this,
+            [this](bool drawable) { showNoPageNotice(!drawable); });
     m_engine->setOffline(m_offline);
     m_engine->setSilent(m_silent);
     m_engine->setTextSize(m_fontSize);
@@ -78,6 +90,14 @@ void BrowserPanel::run(BrowserEngine::Command command)
 {
     if (m_engine)
         m_engine->run(command);
+}
+
+void BrowserPanel::focusPage()
+{
+    if (m_engine)
+        m_engine->focusView();
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void BrowserPanel::onLoadProgress(const QUrl &address, int percent)
@@ -120,6 +140,44 @@ QRect BrowserPanel::shownRect() const
     return rect() & QRect(mapFrom(top, QPoint(0, 0)), top->size());
 }
 
+void BrowserPanel::watchWindow()
+{
+    if (m_watchedWindow == window())
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window();
+    if (m_watchedWindow != this)
+        m_watchedWindow->installEventFilter(this);
+}
+
+void BrowserPanel::showNoPageNotice(bool shown)
+{
+    if (shown == m_notice->isVisibleTo(this))
+        return;
+    // The keyboard goes with it where it was the page's: Enter reloads, Esc is the window's.
+    QWidget *focus = window()->focusWidget();
+    const bool hadPage = !focus || focus == this || isAncestorOf(focus);
+    if (!shown) {
+        const bool hadNotice = focus && m_notice->isAncestorOf(focus);
+        m_notice->hide();
+        if (hadNotice && m_engine)
+            m_engine->focusView();
+        return;
+    }
+    watchWindow();
+    placeNoPageNotice();
+    m_notice->raise();
+    m_notice->show();
+    if (hadPage)
+        m_notice->reloadButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void BrowserPanel::placeNoPageNotice()
+{
+    m_notice->setGeometry(shownRect());
+}
+
 void BrowserPanel::updateBubble()
 {
     // A link under the pointer says more than the page that is loading.
@@ -132,13 +190,7 @@ void BrowserPanel::updateBubble()
         m_bubble->hide();
         return;
     }
-    if (m_watchedWindow != window()) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = window();
-        if (m_watchedWindow != this)
-            m_watchedWindow->installEventFilter(this);
-    }
+    watchWindow();
     const QRect shown = shownRect();
     const QFontMetrics metrics = m_bubble->fontMetrics();
     const int chrome = 2 * (m_bubble->margin() + m_bubble->frameWidth());
@@ -157,9 +209,12 @@ void BrowserPanel::updateBubble()
 
 bool BrowserPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize
-        && m_bubble->isVisibleTo(this))
-        updateBubble();
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
+        if (m_bubble->isVisibleTo(this))
+            updateBubble();
+        if (m_notice->isVisibleTo(this))
+            placeNoPageNotice();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -187,6 +242,8 @@ void BrowserPanel::resizeEvent(QResizeEvent *event)
     fitView();
     if (m_bubble->isVisibleTo(this))
         updateBubble();
+    if (m_notice->isVisibleTo(this))
+        placeNoPageNotice();
 }
 
 void BrowserPanel::focusInEvent(QFocusEvent *event)

@@ -17,10 +17,13 @@ QT_BEGIN_NAMESPACE
 class QLabel;
 QT_END_NAMESPACE
 
+class NoPageNotice;
+
 // The embedded browser of the main window: a thin host that turns each address it is given into
 // one navigation of its engine and keeps the engine's view over its whole client area. As a
 // browser does, it shows the link under the pointer and what is loading in a bubble at its
-// lower left, and the pointer is busy while a page loads.
+// lower left, and the pointer is busy while a page loads. While the engine cannot draw a page at
+// all, the panel says so itself, over the page, with a way to load it again.
 class BrowserPanel : public QWidget
 {
     Q_OBJECT
@@ -50,6 +53,10 @@ public:
     void setWidth(int width);
     void setHeight(int height);
 
+    // The keyboard to the page, to the element of it that had it (or the view, with no page).
+    // In a window that is not active, once the window is.
+    void focusPage();
+
     // A browser key's command for the page shown.
     void run(BrowserEngine::Command command);
     // The address of the page shown, as the engine last reported it.
@@ -58,6 +65,8 @@ public:
     QUrl origin() const { return m_origin; }
     // What the bubble says; empty when it is hidden.
     QString bubbleText() const;
+    // The message shown while no page can be drawn; hidden otherwise.
+    NoPageNotice *noPageNotice() const { return m_notice; }
 
 Q_SIGNALS:
     void addressChanged(const QUrl &address, const QUrl &origin);
@@ -73,6 +82,10 @@ private:
     void onLoadProgress(const QUrl &address, int percent);
     void setBusy(bool busy);
     void updateBubble();
+    void showNoPageNotice(bool shown);
+    void placeNoPageNotice();
+    // Follows the window's size, which decides the part of the panel that shows.
+    void watchWindow();
     // The part of the panel the window shows: the panel reaches below the window's edge.
     QRect shownRect() const;
 
@@ -84,6 +97,7 @@ private:
     QUrl m_loading;
     bool m_busy = false;
     QLabel *m_bubble = nullptr;
+    NoPageNotice *m_notice = nullptr;
     QPointer<QWidget> m_watchedWindow;
     int m_fontSize = Medium;
     bool m_offline = false;

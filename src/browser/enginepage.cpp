@@ -103,8 +103,18 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(&m_choiceMoment, &QTimer::timeout, this, &EnginePage::endWindowMoment);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) {
+                // Whatever the engine calls it: a renderer that cannot be started is reported with
+                // a status of no name, and one killed while the zygote has gone as a normal end.
+                if (!m_closing)
+                    m_rendererCheck.start();
                 onRenderProcessTerminated(status);
             });
+    m_rendererCheck.setSingleShot(true);
+    m_rendererCheck.setInterval(rendererGraceMs);
+    connect(&m_rendererCheck, &QTimer::timeout, this, [this] {
+        if (renderProcessPid() <= 0 && !m_closing)
+            setDrawable(false);
+    });
     // The engine keeps a zoom for the next page of the same site, which the user never asked
     // for: each new page starts at the text size's factor.
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
@@ -120,6 +130,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::titleChanged, this, &EnginePage::askDocumentOrigin);
     connect(this, &QWebEnginePage::loadFinished, this, &EnginePage::askDocumentOrigin);
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && renderProcessPid() > 0)
+            setDrawable(true);
         if (ok && !m_showingStoppedPage) {
             m_recovering = false;
             m_shown.start();
@@ -445,6 +457,25 @@ void EnginePage::onRenderProcessTerminated(RenderProcessTerminationStatus status
     QMetaObject::invokeMethod(
             this, [this] { QWebEnginePage::triggerAction(QWebEnginePage::Reload); },
             Qt::QueuedConnection);
+}
+
+void EnginePage::setDrawable(bool drawable)
+{
+    if (drawable == m_drawable)
+        return;
+    m_drawable = drawable;
+    emit drawableChanged(drawable);
+}
+
+void EnginePage::reloadLostPage()
+{
+    m_recovering = false;
+    m_showingStoppedPage = false;
+    m_quickReloads = 0;
+    if (m_mainFrameTarget.isValid())
+        load(m_mainFrameTarget);
+    else
+        QWebEnginePage::triggerAction(QWebEnginePage::Reload);
 }
 
 void EnginePage::showStoppedPage(const QUrl &address)

@@ -59,6 +59,13 @@ public:
 
     void triggerAction(WebAction action, bool checked = false) override;
 
+    // Whether the page can be drawn: not once its renderer has gone and none has taken its place
+    // for this long (none can start, or each dies as it starts), again once a page has loaded.
+    static constexpr int rendererGraceMs = 3000;
+    bool isDrawable() const { return m_drawable; }
+    // Loads the address the page was on once more, with a fresh count of reloads.
+    void reloadLostPage();
+
     // The address the user is shown for the page: url(), or the address that failed while the
     // program's own page stands in for it, as a browser keeps that in its address bar.
     // A window's first document, which its opener may write, has no address: about:blank.
@@ -71,6 +78,7 @@ public:
 Q_SIGNALS:
     // shownAddress() or documentOrigin() changed.
     void shownAddressChanged();
+    void drawableChanged(bool drawable);
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -94,6 +102,7 @@ private:
     void askToOpenElsewhere(const QUrl &url, const QString &handler);
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
+    void setDrawable(bool drawable);
     void showStoppedPage(const QUrl &address);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     // The program's own page from the resource in place of the page shown, naming the address.
@@ -129,6 +138,10 @@ private:
     int m_steadyAfterMs = 30000;
     QElapsedTimer m_shown;
     QUrl m_recoveringUrl;
+    // Looks, a while after a renderer went, whether another has come.
+    QTimer m_rendererCheck;
+    bool m_drawable = true;
+
 
     // The address the program's own page stands in for: once it is shown, and while it loads.
     QUrl m_ownPageFor;

@@ -4,6 +4,7 @@
 #include "webengineadapter.h"
 
 #include "addressline.h"
+#include "common/environment.h"
 #include "common/windowsystem.h"
 #include "enginepage.h"
 #include "engineview.h"
@@ -41,6 +42,10 @@
 
 #include <array>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -196,6 +201,28 @@ QRect availableAreaFor(const QWidget *widget)
 
 } // namespace
 
+bool engineHasRoomToStart()
+{
+#ifdef Q_OS_UNIX
+    // Measured on x86-64 with Qt WebEngine 6.4.2 (Chromium 90), whose browser process dies
+    // under a limit below about 3.9 GB, and 6.8.2 (Chromium 118), below about 4.4 GB, each in
+    // the engine's start-up (a failed CHECK); below about 2.5 GB Mesa's usual software OpenGL
+    // dies as QApplication is made. Its renderers need more; where they cannot start the panel
+    // says so.
+    constexpr rlim_t leastAddressSpace = rlim_t(9) << 29; // 4.5 GiB
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < leastAddressSpace) {
+        // Mesa's simplest software renderer, which needs no code generator: it draws the error
+        // box within the limit, on X11 and Wayland alike.
+        setForTheProgram("LIBGL_ALWAYS_SOFTWARE", "1");
+        setForTheProgram("GALLIUM_DRIVER", "softpipe");
+        return false;
+    }
+#endif
+    return true;
+}
+
 std::unique_ptr<BrowserEngine> createWebEngine()
 {
     return std::make_unique<WebEngineAdapter>();
@@ -343,6 +370,7 @@ void WebEngineAdapter::reportFrom(EnginePage *page)
                              emit loadProgress(std::exchange(m_loading, QUrl()), 100);
                          }
                      });
+    QObject::connect(page, &EnginePage::drawableChanged, this, &BrowserEngine::drawableChanged);
     QObject::connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
         if (!m_loading.isEmpty() && percent < 100)
             emit loadProgress(m_loading, percent);
@@ -604,6 +632,12 @@ void WebEngineAdapter::run(Command command)
         page->setBaseZoom(m_zoomFactor);
         break;
     }
+}
+
+void WebEngineAdapter::reloadLostPage()
+{
+    if (m_view)
+        static_cast<EnginePage *>(m_view->page())->reloadLostPage();
 }
 
 void WebEngineAdapter::release()

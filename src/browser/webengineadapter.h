@@ -37,6 +37,7 @@ public:
     void fitView(const QRect &rect) override;
     void focusView() override;
     void run(Command command) override;
+    void reloadLostPage() override;
     void release() override;
 
     static qreal zoomFactorForLevel(int level);

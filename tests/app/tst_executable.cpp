@@ -17,12 +17,14 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +111,10 @@ private Q_SLOTS:
     void drawsThePageWithTheCompositionChosen_data();
     void drawsThePageWithTheCompositionChosen();
     void missingEngineEndsWithMinusOne();
+    void noDisplayEndsWithMinusOneAndSaysSo_data();
+    void noDisplayEndsWithMinusOneAndSaysSo();
+    void addressSpaceTooSmallEndsWithMinusOne_data();
+    void addressSpaceTooSmallEndsWithMinusOne();
     void helperInTheBinariesFolderIsFound();
 
 private:
@@ -416,6 +422,170 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     QVERIFY(program.openedUrls().isEmpty());
     // No main window, so no page was asked for.
     QCOMPARE(program.server().requests(), QStringList());
+}
+
+namespace {
+
+// An X server of its own that refuses every client without its cookie; stopped with the object.
+class RefusingDisplay
+{
+public:
+    RefusingDisplay()
+    {
+        m_authority = m_dir.filePath(u"authority"_s);
+        QProcess xauth;
+        xauth.start(u"xauth"_s, { u"-f"_s, m_authority, u"add"_s, u":0"_s, u"MIT-MAGIC-COOKIE-1"_s,
+                                  QString::fromLatin1(QByteArray::number(
+                                          QRandomGenerator::global()->generate64(), 16)
+                                          .rightJustified(32, '7')) });
+        if (!xauth.waitForFinished(10000) || xauth.exitCode() != 0)
+            return;
+        m_server.start(u"Xvfb"_s, { u"-displayfd"_s, u"1"_s, u"-auth"_s, m_authority,
+                                    u"-nolisten"_s, u"tcp"_s });
+        QByteArray number;
+        const bool announced = QTest::qWaitFor(
+                [&] {
+                    number += m_server.readAllStandardOutput();
+                    return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+                },
+                20000);
+        if (announced && number.contains('\n'))
+            m_display = u':' + QString::fromLatin1(number.trimmed());
+    }
+    ~RefusingDisplay()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_authority;
+    QProcess m_server;
+    QString m_display;
+};
+
+// An X display number no server has: no socket of that number, nor a lock file.
+QString unusedDisplay()
+{
+    for (int number = 4711;; ++number) {
+        if (!QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(number))
+            && !QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(number)))
+            return u':' + QString::number(number);
+    }
+}
+
+} // namespace
+
+void TestExecutable::noDisplayEndsWithMinusOneAndSaysSo_data()
+{
+    // What the environment names of the display, the desktop's language, and what the one line
+    // must say: its start in that language, and what it names as missing.
+    QTest::addColumn<QString>("x11");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QStringList>("named");
+    const QString english = u"Marovine cannot start: "_s;
+    const QString chinese = u"Marovine 无法启动："_s;
+    QTest::newRow("none at all") << QString() << QString() << u"C.UTF-8"_s << english
+                                 << QStringList { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s };
+    QTest::newRow("none at all, Chinese desktop") << QString() << QString() << u"zh_CN.UTF-8"_s
+                                                  << chinese
+                                                  << QStringList { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s };
+    QTest::newRow("an X display no server has")
+            << unusedDisplay() << QString() << u"en_GB.UTF-8"_s << english << QStringList();
+    QTest::newRow("an X display that refuses")
+            << u"refusing"_s << QString() << u"C.UTF-8"_s << english << QStringList();
+    QTest::newRow("a Wayland socket that does not exist")
+            << QString() << u"marovine-nowhere"_s << u"C.UTF-8"_s << english
+            << QStringList { u"\"marovine-nowhere\""_s, u"Wayland"_s };
+    QTest::newRow("neither, Chinese desktop")
+            << unusedDisplay() << u"marovine-nowhere"_s << u"zh_TW.UTF-8"_s << chinese
+            << QStringList { u"“marovine-nowhere”"_s, u"Wayland"_s };
+}
+
+void TestExecutable::noDisplayEndsWithMinusOneAndSaysSo()
+{
+    QFETCH(QString, x11);
+    QFETCH(QString, wayland);
+    QFETCH(QString, language);
+    QFETCH(QString, opening);
+    QFETCH(QStringList, named);
+    RefusingDisplay refusing;
+    if (x11 == u"refusing"_s) {
+        QVERIFY2(!refusing.display().isEmpty(), "the refusing X server did not start");
+        x11 = refusing.display();
+    }
+    if (!x11.isEmpty())
+        named << x11;
+
+    QTemporaryDir runtime;
+    MarovineProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable :
+         { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"WAYLAND_SOCKET"_s, u"QT_QPA_PLATFORM"_s,
+           u"XDG_SESSION_TYPE"_s, u"XAUTHORITY"_s, u"LC_ALL"_s, u"LC_MESSAGES"_s, u"LANGUAGE"_s })
+        env.remove(variable);
+    if (!x11.isEmpty())
+        env.insert(u"DISPLAY"_s, x11);
+    if (!wayland.isEmpty())
+        env.insert(u"WAYLAND_DISPLAY"_s, wayland);
+    // The refusing server's cookie is nowhere the program looks.
+    env.insert(u"XAUTHORITY"_s, runtime.filePath(u"no-authority"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    env.insert(u"LANG"_s, language);
+    program.process().setProcessEnvironment(env);
+    program.captureErrorOutput();
+    QVERIFY(program.start());
+    QVERIFY2(program.waitForExit(20000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 255);
+    // One line, in the desktop's language, naming what is missing; before it, from a server that
+    // refuses, the reason it gave, which libxcb prints as every X client does.
+    const QStringList lines = program.unexpectedErrorOutput(u"^Authorization required"_s);
+    QVERIFY2(lines.size() == 1, qPrintable(lines.join(u"\n"_s)));
+    QVERIFY2(lines.first().startsWith(opening), qPrintable(lines.first()));
+    for (const QString &name : std::as_const(named))
+        QVERIFY2(lines.first().contains(name), qPrintable(lines.first()));
+    QVERIFY(program.openedUrls().isEmpty());
+    QCOMPARE(program.server().requests(), QStringList());
+}
+
+void TestExecutable::addressSpaceTooSmallEndsWithMinusOne_data()
+{
+    // Under 1 GiB the graphics driver died as the application was made, under 3 GiB (Qt 6.4)
+    // and 4 GiB (Qt 6.8) the engine itself.
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("1 GiB") << (qint64(1) << 30);
+    QTest::newRow("3 GiB") << (qint64(3) << 30);
+    QTest::newRow("4 GiB") << (qint64(4) << 30);
+}
+
+void TestExecutable::addressSpaceTooSmallEndsWithMinusOne()
+{
+    QFETCH(qint64, limit);
+    MarovineProcess program;
+    program.captureErrorOutput();
+    // ulimit -v, as a shell sets it for the programs it starts.
+    program.process().setChildProcessModifier([limit] {
+        const rlimit addressSpace { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_AS, &addressSpace);
+    });
+    QVERIFY(program.start());
+    // The error box the program has for an engine that cannot be made.
+    const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
+    QVERIFY2(!box.isEmpty(), qPrintable(program.describe()));
+    QVERIFY(program.visibleWindows(u"^Marovine \\| "_s).isEmpty());
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, box }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+    QVERIFY2(program.waitForExit(10000), "the program did not end after the box");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 255);
+    QVERIFY(program.openedUrls().isEmpty());
+    QCOMPARE(program.server().requests(), QStringList());
+    QCOMPARE(program.unexpectedErrorOutput(), QStringList());
 }
 
 void TestExecutable::helperInTheBinariesFolderIsFound()

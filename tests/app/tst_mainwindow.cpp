@@ -107,6 +107,8 @@ private Q_SLOTS:
     void cornerShowsTheSite();
     void cornerLeavesTheTitlesAlone();
     void keyboardModeShowsTheCurrentTitle();
+    void keyboardComesBackWhenThePageWidgetWent();
+    void overflowMenuBacksOutLikeATitle();
     void copiesOfAltLeaveTheMenuBarUnderTheKeyboard_data();
     void copiesOfAltLeaveTheMenuBarUnderTheKeyboard();
     void everyTitleFitsTheMenuBar_data();
@@ -474,6 +476,80 @@ void TestMainWindow::keyboardModeShowsTheCurrentTitle()
     QTRY_COMPARE(highlightedTitles(bar), QList<int>());
     QVERIFY(window);
     delete window.data();
+}
+
+void TestMainWindow::keyboardComesBackWhenThePageWidgetWent()
+{
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
+    QMenuBar *bar = window->menuBar();
+    // The engine's own widget inside its view, which has the keyboard; it goes with the renderer.
+    auto *rendered = new QWidget(m_log->view);
+    rendered->setFocusPolicy(Qt::StrongFocus);
+    rendered->show();
+    rendered->setFocus();
+    QTRY_VERIFY(rendered->hasFocus());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Alt);
+    QTRY_VERIFY(bar->hasFocus());
+    delete rendered;
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_log->calls.last().startsWith(u"navigate(javascript:"_s));
+
+    // The keyboard is the page's again, not the bar's with no title, and Esc closes.
+    QTRY_VERIFY(m_log->view->hasFocus());
+    QVERIFY(!bar->activeAction());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(m_browser->opened().size(), 1);
+}
+
+void TestMainWindow::overflowMenuBacksOutLikeATitle()
+{
+    QPointer<MainWindow> window;
+    showWithThePageFocused(window);
+    if (QTest::currentTestFailed())
+        return;
+    QMenuBar *bar = window->menuBar();
+    // Titles twice as large as the bar has room for at this width: the last go into the "»".
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    bar->setFont(large);
+    auto *overflow = bar->findChild<QToolButton *>(u"qt_menubar_ext_button"_s);
+    QTRY_VERIFY(overflow && overflow->isVisible());
+
+    // The "»" opens its menu from the mouse, in a loop of its own; Esc closes it from there.
+    bool escaped = false;
+    QTimer escape;
+    connect(&escape, &QTimer::timeout, this, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && !escaped) {
+            QCOMPARE(popup, overflow->menu());
+            escaped = true;
+            QTest::keyClick(popup, Qt::Key_Escape);
+        }
+    });
+    escape.start(50);
+    QTest::mouseClick(overflow, Qt::LeftButton);
+    QTRY_VERIFY(escaped);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    escape.stop();
+
+    // As after a title's menu: the bar is under the keyboard, the next Esc gives the keyboard
+    // back to the page, and only the one after closes the window.
+    QTRY_VERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(m_log->view->hasFocus());
+    QVERIFY(window);
+    QVERIFY(m_browser->opened().isEmpty());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(m_browser->opened().size(), 1);
 }
 
 void TestMainWindow::copiesOfAltLeaveTheMenuBarUnderTheKeyboard_data()

@@ -66,6 +66,11 @@ void FakeBrowserEngine::run(Command command)
             QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(int(command)))));
 }
 
+void FakeBrowserEngine::reloadLostPage()
+{
+    m_log->calls.append(QStringLiteral("reloadLostPage()"));
+}
+
 void FakeBrowserEngine::release()
 {
     m_log->calls.append(QStringLiteral("release"));

@@ -39,6 +39,7 @@ public:
     void fitView(const QRect &rect) override;
     void focusView() override;
     void run(Command command) override;
+    void reloadLostPage() override;
     void release() override;
 
     // A factory for MainWindow that hands out fakes writing into log.

@@ -570,6 +570,38 @@ bool FramedDisplay::closeWindow(const QString &window)
             && wmctrl.exitCode() == 0;
 }
 
+bool FramedDisplay::killWindowManager()
+{
+    m_windowManager.kill();
+    return m_windowManager.waitForFinished(10000);
+}
+
+bool FramedDisplay::restartWindowManager()
+{
+    m_windowManager.start();
+    if (!m_windowManager.waitForStarted(10000))
+        return false;
+    // The dead one's check window is still named on the root window, and the new one may get the
+    // same id: it manages the display once the window named there exists again.
+    const auto managing = [this] {
+        const QString named = output(u"xprop"_s,
+                                     { u"-display"_s, m_display, u"-root"_s,
+                                       u"_NET_SUPPORTING_WM_CHECK"_s })
+                                      .section(u'#', 1)
+                                      .trimmed();
+        if (named.isEmpty())
+            return false;
+        QProcess xprop;
+        xprop.start(u"xprop"_s, { u"-display"_s, m_display, u"-id"_s, named, u"_NET_WM_NAME"_s });
+        return xprop.waitForFinished(5000) && xprop.exitStatus() == QProcess::NormalExit
+                && xprop.exitCode() == 0;
+    };
+    return QTest::qWaitFor(
+                   [&] { return m_windowManager.state() != QProcess::Running || managing(); },
+                   20000)
+            && m_windowManager.state() == QProcess::Running;
+}
+
 QString FramedDisplay::output(const QString &program, const QStringList &args)
 {
     QProcess process;

@@ -116,6 +116,12 @@ public:
     // Asks the window manager to close the window, as its close box does (wmctrl -c).
     static bool closeWindow(const QString &window);
 
+    // The window manager ends as a crash ends it (SIGKILL), and comes back as a session brings
+    // it back: the same program on the same display, taking the windows over again. False when
+    // it did not end, or did not take the display.
+    bool killWindowManager();
+    bool restartWindowManager();
+
     // What a command printed on its standard output.
     static QString output(const QString &program, const QStringList &args);
 

@@ -133,6 +133,36 @@ void MarovineProcess::readErrorOutput()
     }
 }
 
+QStringList MarovineProcess::unexpectedErrorOutput(const QString &expected) const
+{
+    const QRegularExpression expectedLine(expected);
+    QStringList unexpected;
+    // "qt.webenginecontext:", lines up to "Init Parameters:", then its "  *  switch" lines.
+    enum { Outside, Settings, Switches } report = Outside;
+    const QStringList lines = QString::fromLocal8Bit(m_errorOutput).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(u"qt.webenginecontext:"_s)) {
+            report = Settings;
+            continue;
+        }
+        if (report == Settings) {
+            if (line == u"Init Parameters:"_s)
+                report = Switches;
+            continue;
+        }
+        if (report == Switches) {
+            if (line.startsWith(u"  *"_s))
+                continue;
+            report = Outside;
+        }
+        if (line.isEmpty() || line == u"Sandboxing disabled by user."_s
+            || (!expected.isEmpty() && expectedLine.match(line).hasMatch()))
+            continue;
+        unexpected.append(line);
+    }
+    return unexpected;
+}
+
 bool MarovineProcess::start()
 {
     if (!m_server.isListening())
@@ -320,6 +350,43 @@ bool MarovineProcess::openAboutMenuByKeyboard()
     // last one, 关于软件. Both go to the main window in order; Down opens the drop-down, and the
     // keys after it must wait until it is there to take them.
     return pressKeys({ u"alt"_s, u"Left"_s }) && !pressKeyForNewWindow(u"Down"_s).isEmpty();
+}
+
+QList<qint64> MarovineProcess::engineProcessesOf(qint64 root, const QString &type)
+{
+    // Linux only, as the rest of this fixture: /proc/<pid>/stat names the parent, cmdline the
+    // arguments (NUL-separated, or blank-separated where the engine has rewritten its title).
+    const auto readProc = [](qint64 pid, const char *file) {
+        QFile proc(u"/proc/%1/%2"_s.arg(pid).arg(QLatin1StringView(file)));
+        return proc.open(QIODevice::ReadOnly) ? proc.readAll() : QByteArray();
+    };
+    QHash<qint64, qint64> parents;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        const QByteArray stat = readProc(pid, "stat");
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const qsizetype end = stat.lastIndexOf(')');
+        if (number && end > 0)
+            parents.insert(pid, stat.mid(end + 2).split(' ').value(1).toLongLong());
+    }
+    const auto descends = [&](qint64 pid) {
+        for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+            pid = parents.value(pid);
+            if (pid == root)
+                return true;
+        }
+        return false;
+    };
+    QList<qint64> found;
+    const QByteArray wanted = "--type=" + type.toLatin1();
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        if (root > 0 && descends(it.key())
+            && readProc(it.key(), "cmdline").replace('\0', ' ').split(' ').contains(wanted))
+            found.append(it.key());
+    }
+    return found;
 }
 
 QString MarovineProcess::describe() const

@@ -55,6 +55,10 @@ public:
     // own set-up (a locale the test chose, say), never the program's. Call before start().
     void allowOutput(const QRegularExpression &passage) { m_allowedOutput.append(passage); }
     QByteArray errorOutput() const { return m_errorOutput; }
+    // The lines of it that no test expects: all but the engine's report of how it started (Qt
+    // WebEngine's qt.webenginecontext block, and Chromium's note that its sandbox is off, as root
+    // has it) and those that expected matches (none when it is empty).
+    QStringList unexpectedErrorOutput(const QString &expected = QString()) const;
 
     bool start();
     // Serves page as the first page, starts the program and waits until the page has fetched
@@ -88,6 +92,14 @@ public:
     // From the focused main window, through the keyboard: Alt, Left (round to the last title),
     // Down opens 关于软件; returns once its drop-down is on the screen, on its first entry.
     bool openAboutMenuByKeyboard();
+
+    // The program's engine processes of one kind (their --type: "zygote", "renderer", ...),
+    // found among its descendants; the same for any process, the test's own among them.
+    QList<qint64> engineProcesses(const QString &type) const
+    {
+        return engineProcessesOf(m_process.processId(), type);
+    }
+    static QList<qint64> engineProcessesOf(qint64 root, const QString &type);
 
     // A script for a test's page: the page tells the size it is given, which is the browser
     // panel's, each time it changes. reportedSize() is the last it told, "WxH", or empty.
