@@ -497,6 +497,14 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_closing)
         return;
+    // No page can open a data: address at the top, so this is the program's own page, whose load
+    // the engine dropped (under load, in a new window, as it commits its error page for the
+    // address that failed): asked for once more, never explained as a page of its own.
+    if (info.url().scheme() == u"data") {
+        if (!m_ownPageComing.isEmpty() && !std::exchange(m_ownPageAskedAgain, true))
+            askForOwnPage(m_ownPageComing, m_ownPageHtml);
+        return;
+    }
     // A server's own error page is the server's to show; a navigation stopped on purpose (by
     // another one, or because it became a download) has nothing to explain.
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
@@ -555,10 +563,17 @@ void EnginePage::showOwnPage(const QString &resource, const QUrl &address, const
     html.replace(QStringLiteral("{address}"), address.toDisplayString().toHtmlEscaped());
     html.replace(QStringLiteral("{reason}"), reason.toHtmlEscaped());
     html.replace(QStringLiteral("{target}"), target);
+    m_ownPageAskedAgain = false;
+    askForOwnPage(address, html);
+}
+
+void EnginePage::askForOwnPage(const QUrl &address, const QString &html)
+{
     QMetaObject::invokeMethod(
             this,
             [this, html, address] {
                 m_ownPageComing = address;
+                m_ownPageHtml = html;
                 setHtml(html);
             },
             Qt::QueuedConnection);

@@ -111,6 +111,7 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     // The program's own page from the resource in place of the page shown, naming the address.
     void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
+    void askForOwnPage(const QUrl &address, const QString &html);
     void onUrlChanged(const QUrl &url);
     void askDocumentOrigin();
     QString loadFailureReason(int domain, int code, const QString &engineText) const;
@@ -146,10 +147,12 @@ private:
     QTimer m_rendererCheck;
     bool m_drawable = true;
 
-
     // The address the program's own page stands in for: once it is shown, and while it loads.
     QUrl m_ownPageFor;
     QUrl m_ownPageComing;
+    // The program's own page last asked for, to ask once more when the engine drops its load.
+    QString m_ownPageHtml;
+    bool m_ownPageAskedAgain = false;
     QUrl m_documentOrigin;
 };
 

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -726,6 +727,8 @@ void TestHostilePages::siteNamedForEveryKindOfAddress()
     QPointer<MainWindow> window = new MainWindow(
             settingsFor(action == u"ad window"_s ? u"/sites.html?window"_s : u"/sites.html"_s),
             createWebEngine);
+    // A row that fails half-way leaves no window for the next rows to trip on.
+    const auto closeWhatIsLeft = qScopeGuard([&window] { delete window.data(); });
     QWebEngineView *view = viewOf(window->panel());
     QWebEnginePage *page = view->page();
     // Loaded with its frame: an address given before would be dropped with the load.
