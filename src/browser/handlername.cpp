@@ -139,6 +139,7 @@ void findOnFreedesktop(const QString &scheme, QObject *context,
     QObject::connect(context, &QObject::destroyed, query, giveUp);
     timeout->start(2000);
     query->setStandardInputFile(QProcess::nullDevice());
+    query->setChildProcessModifier(leaveOnlyStandardChannelsOnExec);
     startingAProgram([query, &scheme] {
         query->start(QStringLiteral("xdg-mime"),
                      { QStringLiteral("query"), QStringLiteral("default"),

@@ -11,7 +11,11 @@
 #if defined(Q_OS_UNIX)
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <linux/close_range.h>
+#endif
 #endif
 
 namespace {
@@ -84,9 +88,47 @@ void openForTheUser(const QUrl &address)
         put(entry.name, entry.programSet, entry.programValue);
 }
 
+#if defined(Q_OS_UNIX)
+// Set on the thread that starts a program, for as long as it does; a forked child is a copy of
+// that thread, so it sees the mark too.
+static thread_local bool startingHere = false;
+
+static void leaveOnlyStandardChannelsInAFork()
+{
+    if (startingHere)
+        leaveOnlyStandardChannelsOnExec();
+}
+#endif
+
+void leaveOnlyStandardChannelsOnExec()
+{
+#if defined(Q_OS_UNIX)
+#if defined(Q_OS_LINUX) && defined(CLOSE_RANGE_CLOEXEC)
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+#endif
+    // Kernels before 5.11 have no close_range(); fcntl() is as safe between fork and exec.
+    const long highest = qMin(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 3; fd < highest; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+#endif
+}
+
 void startingAProgram(const std::function<void()> &start)
 {
 #if defined(Q_OS_UNIX)
+    // The engine's threads open files at any time, so a file opened between the marks below and
+    // the fork would still be handed on. Where Qt forks with fork() (QProcess::startDetached()
+    // on Qt 6.4, which QDesktopServices uses), the child marks every file itself, before exec;
+    // where it does not (Qt 6.8's vfork()), the marks below leave the shortest window there is.
+    static const bool childMarks = ::pthread_atfork(nullptr, nullptr,
+                                                    leaveOnlyStandardChannelsInAFork) == 0;
+    Q_UNUSED(childMarks);
+    const bool wasStarting = startingHere;
+    startingHere = true;
     // Qt 6.4 has no way to ask QProcess or QDesktopServices for it (QProcess's
     // UnixProcessFlag::CloseFileDescriptors comes with 6.6, and QDesktopServices takes no
     // process settings at all), so the files are marked in this process: the child forked inside
@@ -118,6 +160,7 @@ void startingAProgram(const std::function<void()> &start)
             mark(fd);
     }
     start();
+    startingHere = wasStarting;
     for (int fd : std::as_const(marked)) {
         const int flags = ::fcntl(fd, F_GETFD);
         if (flags >= 0)

@@ -35,4 +35,9 @@ void openForTheUser(const QUrl &address);
 // which is when the new process is forked, then left as they were.
 void startingAProgram(const std::function<void()> &start);
 
+// Marks every open file but standard input, output and error to be closed on exec. Safe between
+// fork and exec (QProcess::setChildProcessModifier()), where nothing the engine opens later can
+// slip past it.
+void leaveOnlyStandardChannelsOnExec();
+
 #endif // ENVIRONMENT_H
