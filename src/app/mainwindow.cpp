@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -186,6 +187,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     }
     m_panel->show();
     m_loaded = true;
+    connect(m_panel, &BrowserPanel::closeAgreed, this, &MainWindow::onPageLetsGo);
     connect(m_panel, &BrowserPanel::addressChanged, this, &MainWindow::showSite);
     showSite(QUrl(m_settings.spaceHomeAddress), QUrl());
 
@@ -304,7 +306,41 @@ void MainWindow::placeOverDisplay()
 
 void MainWindow::scheduleDestroy()
 {
-    // deleteLater, not close(): the action that asked returns first, and no close request is made.
+    // No close(): the action that asked returns first, and the page is asked as for a close.
+    if (m_loaded && !m_quitting)
+        m_panel->requestClose();
+    else
+        deleteLater();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window goes once the page agrees, the way it was asked to go, or stays.
+    if (m_loaded && !m_quitting && !m_pageLetGo) {
+        event->ignore();
+        m_closeRequested = true;
+        m_panel->requestClose();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::onPageLetsGo()
+{
+    m_pageLetGo = true;
+    if (m_closeRequested) {
+        close();
+        return;
+    }
+    // 退出 makes no close request, but its native window goes first, as close() has it go: the
+    // window is then no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
+    // under mutter and kwin_wayland, a page opened for a focus window waits for the compositor's
+    // activation token, and a window deleted before it comes never starts the browser; one only
+    // hidden, still the focus window without a surface, takes the program down. Seen with 6.8.2,
+    // not with 6.4.2, nor under weston, which has no xdg-activation.)
+    hide();
+    if (QWindow *native = windowHandle())
+        native->destroy();
     deleteLater();
 }
 
@@ -568,6 +604,9 @@ bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt closes every window before it quits; this one then goes as it is.
+    if (watched == qApp && event->type() == QEvent::Quit)
+        m_quitting = true;
     if (event->type() == QEvent::Hide && qobject_cast<QMenu *>(watched))
         scheduleKeyboardCheck();
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)

@@ -18,6 +18,7 @@ class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
+class QCloseEvent;
 class QKeyEvent;
 class QMenu;
 class QScreen;
@@ -45,7 +46,8 @@ public:
     // panels the desktop keeps clear (FramePlacement).
     void showOverDisplay();
 
-    // Destroys the window once the current action has returned, without a close request.
+    // Destroys the window once the current action has returned, without a close request; the
+    // page is asked first, as for a close request.
     void scheduleDestroy();
 
     static QRect designedRect() { return { 50, 50, 892, 444 }; }
@@ -57,6 +59,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The start-up rule: out of the minimized, maximized or full-screen state, over the
@@ -66,6 +69,8 @@ private:
     void onWillBeDestroyed();
     void showSite(const QUrl &address, const QUrl &origin);
     void onMenuTriggered(QAction *action);
+    // Every way the user closes the window asks the page first; the window goes once it agrees.
+    void onPageLetsGo();
     // The menu bar under the keyboard, as after Alt alone.
     void enterMenuBar();
     // A menu bar left with the keyboard and no title current gives it to the page. Looked at once
@@ -113,6 +118,13 @@ private:
     // An Alt alone that the window system has just offered to a window: its ShortcutOverride
     // is on its way to the menu bar.
     bool m_altOffered = false;
+    // The application is quitting (the session ends, a signal came): the window goes without
+    // asking the page, which must not hold a logout.
+    bool m_quitting = false;
+    // A close request asked the page; the page has agreed to go, and the next close request
+    // closes the window.
+    bool m_closeRequested = false;
+    bool m_pageLetGo = false;
     bool m_keyboardCheckScheduled = false;
 };
 

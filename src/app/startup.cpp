@@ -9,6 +9,7 @@
 #include "common/environment.h"
 #include "common/modal.h"
 #include "defaultbrowser.h"
+#include "endingsignals.h"
 #include "mainwindow.h"
 #include "settings.h"
 
@@ -133,9 +134,15 @@ int runMarovine(const Settings &settings, const BrowserEngineFactory &engineFact
     QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
     window->showOverDisplay();
     const QPointer<MainWindow> alive(window);
-    const int code = QApplication::exec();
-    // The loop can also end with the window still there, when the session ends; it goes the same
-    // way then, maker's home page included.
+    int code = 0;
+    {
+        // From here on, not before: the engine, as it starts, puts these signals back to their
+        // defaults for itself.
+        const EndingSignals endingSignals;
+        code = QApplication::exec();
+    }
+    // The loop can also end with the window still there, when the session ends or a signal came;
+    // it goes the same way then, maker's home page included.
     delete alive.data();
     return code;
 }

@@ -45,6 +45,11 @@ public:
     virtual void reloadLostPage() = 0;
     // Ends the engine and every window it opened; safe to call more than once.
     virtual void release() = 0;
+    // Asks the page shown whether it may go, as a browser asks before it closes a tab: the page's
+    // own "leave this page?" question, when the page has asked for one and the user has acted in
+    // it. Answered later by closeAgreed() (also when the page cannot answer in time, or a page's
+    // dialog is open already) or closeRefused() (the user stays).
+    virtual void requestClose() = 0;
 
 Q_SIGNALS:
     // The address of the page in the panel, as the user is shown it, and where the document
@@ -55,6 +60,9 @@ Q_SIGNALS:
     // A page is loading into the panel: what is loading, and how far it has come (0 to 100, and
     // 100 once it is done, whether it loaded or not).
     void loadProgress(const QUrl &address, int percent);
+    // The answers to requestClose().
+    void closeAgreed();
+    void closeRefused();
     // Whether the engine can draw the page: false once the process that draws it has gone and
     // none has come in its place (it cannot start, or dies as it starts), true once a page has
     // loaded again.

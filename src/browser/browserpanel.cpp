@@ -69,6 +69,8 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
         updateBubble();
     });
     connect(m_engine.get(), &BrowserEngine::loadProgress, this, &BrowserPanel::onLoadProgress);
+    connect(m_engine.get(), &BrowserEngine::closeAgreed, this, &BrowserPanel::closeAgreed);
+    connect(m_engine.get(), &BrowserEngine::closeRefused, this, &BrowserPanel::closeRefused);
     connect(m_engine.get(), &BrowserEngine::drawableChanged, this,
             [this](bool drawable) { showNoPageNotice(!drawable); });
     m_engine->setOffline(m_offline);
@@ -90,6 +92,14 @@ void BrowserPanel::run(BrowserEngine::Command command)
 {
     if (m_engine)
         m_engine->run(command);
+}
+
+void BrowserPanel::requestClose()
+{
+    if (m_engine)
+        m_engine->requestClose();
+    else
+        QMetaObject::invokeMethod(this, &BrowserPanel::closeAgreed, Qt::QueuedConnection);
 }
 
 void BrowserPanel::focusPage()

@@ -59,6 +59,8 @@ public:
 
     // A browser key's command for the page shown.
     void run(BrowserEngine::Command command);
+    // Asks the page whether it may go; closeAgreed() or closeRefused() answers.
+    void requestClose();
     // The address of the page shown, as the engine last reported it.
     QUrl address() const { return m_address; }
     // Where the document shown comes from, when its address does not say.
@@ -70,6 +72,8 @@ public:
 
 Q_SIGNALS:
     void addressChanged(const QUrl &address, const QUrl &origin);
+    void closeAgreed();
+    void closeRefused();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -195,14 +195,21 @@ bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &ms
     static const QString leaving = QCoreApplication::translate(
             "QWebEnginePage",
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
-    const bool leavingQuestion = msg == leaving;
+    if (msg != leaving)
+        return runDialog(JavaScriptDialog::Confirm, securityOrigin, msg, QString(), nullptr);
     // A page that may ask no more lets the user go where the user was going.
-    if (leavingQuestion && m_suppressedOrigins.contains(securityOrigin.toString()))
+    if (m_suppressedOrigins.contains(securityOrigin.toString())) {
+        emit leaveQuestionAnswered(!m_closing);
         return !m_closing;
-    const QString shown = leavingQuestion
-            ? QStringLiteral("要离开此页吗？您所做的更改可能不会保存。")
-            : msg;
-    return runDialog(JavaScriptDialog::Confirm, securityOrigin, shown, QString(), nullptr);
+    }
+    const QPointer<EnginePage> alive(this);
+    emit leaveQuestionAsked();
+    const bool leave = runDialog(JavaScriptDialog::Confirm, securityOrigin,
+                                 QStringLiteral("要离开此页吗？您所做的更改可能不会保存。"),
+                                 QString(), nullptr);
+    if (alive)
+        emit leaveQuestionAnswered(leave);
+    return leave;
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,

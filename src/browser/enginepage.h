@@ -78,6 +78,10 @@ public:
 Q_SIGNALS:
     // shownAddress() or documentOrigin() changed.
     void shownAddressChanged();
+    // The page's "leave this page?" question is shown, and how the user answered it (a page that
+    // may show no more dialogs is left without one).
+    void leaveQuestionAsked();
+    void leaveQuestionAnswered(bool leave);
     void drawableChanged(bool drawable);
 
 protected:

@@ -74,6 +74,9 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     const bool pageWasEnabled = page && page->isEnabled();
     if (page)
         page->setEnabled(false);
+    // In a window a page opened, the page's view is the window, and so the dialog's parent:
+    // disabled with it, the dialog would take neither keys nor clicks.
+    dialog->setEnabled(true);
 
     dialog->setWindowModality(Qt::NonModal);
     runningDialogs().append(guard);

@@ -248,7 +248,13 @@ void keepProgramResourcesFromPages()
     }
 }
 
-WebEngineAdapter::WebEngineAdapter() = default;
+WebEngineAdapter::WebEngineAdapter() : m_closeDeadline(new QTimer(this))
+{
+    m_closeDeadline->setSingleShot(true);
+    m_closeDeadline->setInterval(closeAnswerMs);
+    // A page that has not answered in time lets go.
+    connect(m_closeDeadline, &QTimer::timeout, this, &WebEngineAdapter::askNextPage);
+}
 
 WebEngineAdapter::~WebEngineAdapter()
 {
@@ -335,7 +341,9 @@ bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
-    reportFrom(static_cast<EnginePage *>(m_view->page()));
+    auto *page = static_cast<EnginePage *>(m_view->page());
+    reportFrom(page);
+    watchCloseAnswers(page);
     m_view->setGeometry(rect);
     m_view->show();
     return true;
@@ -410,6 +418,7 @@ QWebEngineView *WebEngineAdapter::openWindow(EngineView *opener)
     QObject::connect(page, &EnginePage::shownAddressChanged, window, caption);
     caption();
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+    watchCloseAnswers(static_cast<EnginePage *>(page));
     QObject::connect(page, &QWebEnginePage::geometryChangeRequested, window,
                      [window, available](const QRect &geometry) {
                          window->setGeometry(placePageWindow(geometry, available));
@@ -634,6 +643,86 @@ void WebEngineAdapter::run(Command command)
     }
 }
 
+void WebEngineAdapter::requestClose()
+{
+    // Over a page's dialog (its leave question among them: the user closes once more), the window
+    // goes at once, as it did before a page could be asked: a page that keeps its renderer in a
+    // dialog cannot answer.
+    if (!m_view || pageDialogsRunning()) {
+        m_closeAsked = true;
+        QMetaObject::invokeMethod(
+                this, [this] { endCloseRequest(true); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_closeAsked)
+        return;
+    m_closeAsked = true;
+    // The panel's page first, then those of the windows it opened, which go with the program:
+    // one question at a time, as a browser asks the tabs of a window it closes.
+    m_pagesToAsk = { static_cast<EnginePage *>(m_view->page()) };
+    for (const QPointer<EngineView> &window : std::as_const(m_windows)) {
+        if (window && window->isVisible())
+            m_pagesToAsk.append(static_cast<EnginePage *>(window->page()));
+    }
+    askNextPage();
+}
+
+void WebEngineAdapter::askNextPage()
+{
+    if (!m_closeAsked)
+        return;
+    while (!m_pagesToAsk.isEmpty()) {
+        m_pageAsked = m_pagesToAsk.takeFirst();
+        if (!m_pageAsked)
+            continue;
+        m_closeDeadline->start();
+        // The engine runs the page's beforeunload handler, and shows its question only where the
+        // user has acted in the page (Chromium's sticky user activation); without a handler, or
+        // with the renderer gone, it answers at once with windowCloseRequested. Qt WebEngine 6.4
+        // and 6.8 alike say nothing when the user stays: leaveQuestionAnswered() tells that.
+        m_pageAsked->triggerAction(QWebEnginePage::RequestClose);
+        return;
+    }
+    endCloseRequest(true);
+}
+
+void WebEngineAdapter::watchCloseAnswers(EnginePage *page)
+{
+    const QPointer<EnginePage> watched(page);
+    // A page's own window.close() does not end the program: the window is the user's. (A window
+    // of the page's closes itself then, as it did before.)
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, watched] {
+        // Out of the engine's call first: the next page is asked from the event loop.
+        if (m_closeAsked && watched && watched == m_pageAsked)
+            QMetaObject::invokeMethod(this, &WebEngineAdapter::askNextPage, Qt::QueuedConnection);
+    });
+    connect(page, &EnginePage::leaveQuestionAsked, this, [this, watched] {
+        if (m_closeAsked && watched == m_pageAsked)
+            m_closeDeadline->stop();
+    });
+    connect(page, &EnginePage::leaveQuestionAnswered, this, [this, watched](bool leave) {
+        if (!m_closeAsked || watched != m_pageAsked)
+            return;
+        if (leave)
+            m_closeDeadline->start();
+        else
+            endCloseRequest(false);
+    });
+}
+
+void WebEngineAdapter::endCloseRequest(bool agreed)
+{
+    if (!std::exchange(m_closeAsked, false))
+        return;
+    m_pagesToAsk.clear();
+    m_pageAsked.clear();
+    m_closeDeadline->stop();
+    if (agreed)
+        emit closeAgreed();
+    else
+        emit closeRefused();
+}
+
 void WebEngineAdapter::reloadLostPage()
 {
     if (m_view)
@@ -642,6 +731,10 @@ void WebEngineAdapter::reloadLostPage()
 
 void WebEngineAdapter::release()
 {
+    m_closeAsked = false;
+    m_pagesToAsk.clear();
+    m_pageAsked.clear();
+    m_closeDeadline->stop();
     QList<QPointer<EngineView>> views = std::exchange(m_windows, {});
     views.append(m_view);
     views.removeAll(nullptr);

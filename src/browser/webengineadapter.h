@@ -14,6 +14,7 @@
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
+class QTimer;
 class QWebEngineView;
 QT_END_NAMESPACE
 
@@ -39,6 +40,11 @@ public:
     void run(Command command) override;
     void reloadLostPage() override;
     void release() override;
+    void requestClose() override;
+
+    // How long a page has to answer whether it may go, before it goes all the same (its renderer
+    // hung, gone, or never started); a question it shows stops the clock.
+    static constexpr int closeAnswerMs = 1000;
 
     static qreal zoomFactorForLevel(int level);
     // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
@@ -54,6 +60,12 @@ private:
     void askWhereToSave(QWebEngineDownloadRequest *download);
     // Asks where to save fileName; the path chosen, or empty.
     QString chooseSavePlace(const QString &fileName, QWidget *view);
+    // Asks the next page whether it may go; once none is left, the close is agreed.
+    void askNextPage();
+    // The page's answers: its close, its leave question, and how the user answered it.
+    void watchCloseAnswers(EnginePage *page);
+    // The end of a request to close: no answer is awaited any more.
+    void endCloseRequest(bool agreed);
 
     QWebEngineProfile *m_profile = nullptr;
     OfflineInterceptor *m_interceptor = nullptr;
@@ -71,6 +83,12 @@ private:
     bool m_silent = false;
     qreal m_zoomFactor = 1.0;
     QUrl m_loading;
+    // A close is asked for and the pages have not all answered yet: the one asked now, and
+    // those after it.
+    bool m_closeAsked = false;
+    QPointer<EnginePage> m_pageAsked;
+    QList<QPointer<EnginePage>> m_pagesToAsk;
+    QTimer *m_closeDeadline = nullptr;
 };
 
 #endif // WEBENGINEADAPTER_H

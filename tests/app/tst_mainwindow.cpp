@@ -682,19 +682,30 @@ void TestMainWindow::everyTitleFitsTheMenuBar()
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce_data()
 {
+    // closeRequests: the close requests the window sees when the page lets it go (one of the
+    // user's, which asks the page, and the window's own once the page agrees); asks: the page is
+    // asked first; stay: its answer, where it is asked.
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("closeRequest");
-    QTest::newRow("close request") << u"close"_s << true;
-    QTest::newRow("Esc") << u"esc"_s << true;
-    QTest::newRow("退出") << u"scheduleDestroy"_s << false;
-    QTest::newRow("end of the session") << u"delete"_s << false;
+    QTest::addColumn<int>("closeRequests");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("stay");
+    QTest::newRow("close request") << u"close"_s << 2 << true << false;
+    QTest::newRow("close request, the user stays") << u"close"_s << 1 << true << true;
+    QTest::newRow("Esc") << u"esc"_s << 2 << true << false;
+    QTest::newRow("Esc, the user stays") << u"esc"_s << 1 << true << true;
+    QTest::newRow("退出") << u"scheduleDestroy"_s << 0 << true << false;
+    QTest::newRow("退出, the user stays") << u"scheduleDestroy"_s << 0 << true << true;
+    QTest::newRow("end of the session") << u"delete"_s << 0 << false << false;
 }
 
 void TestMainWindow::everyClosePathOpensMakerPageOnce()
 {
     QFETCH(QString, path);
-    QFETCH(bool, closeRequest);
+    QFETCH(int, closeRequests);
+    QFETCH(bool, asks);
+    QFETCH(bool, stay);
 
+    m_log->pageLetsGo = !stay;
     QPointer<MainWindow> window = new MainWindow(settings, FakeBrowserEngine::factory(m_log));
     window->showOverDisplay();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -708,8 +719,19 @@ void TestMainWindow::everyClosePathOpensMakerPageOnce()
         window->scheduleDestroy();
     else
         delete window.data();
+    QCOMPARE(m_log->calls.contains(u"requestClose"_s), asks);
+    if (stay) {
+        // The page answers later (the fake from the event loop); the window is still there after.
+        QTest::qWait(100);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(m_browser->opened().isEmpty());
+        QCOMPARE(closes.count, closeRequests);
+        delete window.data();
+        return;
+    }
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(closes.count, closeRequest ? 1 : 0);
+    QCOMPARE(closes.count, closeRequests);
     QCOMPARE(m_browser->opened(), QList<QUrl> { QUrl(settings.makerHomePage) });
     // The engine went with the window.
     QCOMPARE(m_log->calls.last(), u"release"_s);

@@ -77,6 +77,15 @@ void FakeBrowserEngine::release()
     delete m_log->view.data();
 }
 
+void FakeBrowserEngine::requestClose()
+{
+    m_log->calls.append(QStringLiteral("requestClose"));
+    // Later, as the real page answers.
+    QMetaObject::invokeMethod(
+            this, [this] { emit (m_log->pageLetsGo ? closeAgreed() : closeRefused()); },
+            Qt::QueuedConnection);
+}
+
 BrowserEngineFactory FakeBrowserEngine::factory(std::shared_ptr<Log> log, bool canCreate)
 {
     return [log, canCreate]() -> std::unique_ptr<BrowserEngine> {

@@ -27,6 +27,8 @@ public:
         QPointer<QWidget> view;
         // The engine while it lives, for a test to send its signals as the real one would.
         QPointer<FakeBrowserEngine> engine;
+        // How the page answers requestClose(): false, the user stays.
+        bool pageLetsGo = true;
     };
 
     explicit FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate = true);
@@ -41,6 +43,7 @@ public:
     void run(Command command) override;
     void reloadLostPage() override;
     void release() override;
+    void requestClose() override;
 
     // A factory for MainWindow that hands out fakes writing into log.
     static BrowserEngineFactory factory(std::shared_ptr<Log> log, bool canCreate = true);
