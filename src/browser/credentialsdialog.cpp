@@ -27,6 +27,8 @@ CredentialsDialog::CredentialsDialog(const QString &host, const QString &realm, 
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
+    // Spoken with the caption as the dialog opens, the site's words marked as the site's.
+    QString description = label->text();
     if (!realm.isEmpty()) {
         auto *intro = new QLabel(QStringLiteral("以下是该网站自己写的话，并非 Marovine 所说："), this);
         intro->setTextFormat(Qt::PlainText);
@@ -40,7 +42,9 @@ CredentialsDialog::CredentialsDialog(const QString &host, const QString &realm, 
         site->setMargin(6);
         intro->setBuddy(site);
         layout->addWidget(site);
+        description += u'\n' + intro->text() + realm;
     }
+    setAccessibleDescription(description);
 
     auto *form = new QFormLayout;
     m_user = new QLineEdit(this);

@@ -3,6 +3,8 @@
 
 #include "engineview.h"
 
+#include "common/keyboardfocus.h"
+#include "common/windowsystem.h"
 #include "enginepage.h"
 
 #include <QAccessible>
@@ -74,13 +76,21 @@ bool EngineView::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::Show && widget->windowModality() != Qt::NonModal
                && qobject_cast<QColorDialog *>(widget)) {
         // The engine opens its colour chooser modal over this view, and a modal dialog keeps the
-        // main window from closing: it is shown again as an ordinary dialog of the window.
-        QTimer::singleShot(0, widget, [dialog = QPointer<QWidget>(widget)] {
-            if (!dialog || !dialog->isVisible())
-                return;
-            dialog->hide();
-            dialog->setWindowModality(Qt::NonModal);
-            dialog->show();
+        // main window from closing: it becomes an ordinary dialog of the window. Its window is
+        // not on the screen yet, so it shows so at once. Like the page's other dialogs it takes
+        // the keyboard as it comes (without a window manager nothing gives it).
+        widget->setWindowModality(Qt::NonModal);
+        drawKeyboardFocus(widget);
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+            widget->activateWindow();
+    } else if (event->type() == QEvent::WindowDeactivate && qobject_cast<QColorDialog *>(widget)
+               && !onWayland()) {
+        // Answered, it gives the keyboard back to the page, as the page's other dialogs do (on
+        // X11 without a window manager nothing else would). It lets go of the keyboard as it
+        // closes; when the user went to another program instead, it is still open.
+        QTimer::singleShot(0, this, [this, dialog = QPointer<QWidget>(widget)] {
+            if ((!dialog || !dialog->isVisible()) && !QApplication::activeWindow())
+                window()->activateWindow();
         });
     }
     return QWebEngineView::eventFilter(watched, event);

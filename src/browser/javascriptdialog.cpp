@@ -25,6 +25,9 @@ JavaScriptDialog::JavaScriptDialog(Kind kind, const QString &origin, const QStri
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
+    // What a screen reader speaks with the caption as the dialog opens, as for a message box:
+    // the label inside is read only when the user goes looking for it.
+    setAccessibleDescription(message);
     if (kind == Prompt) {
         m_input = new QLineEdit(this);
         m_input->setObjectName(QStringLiteral("input"));
@@ -36,7 +39,14 @@ JavaScriptDialog::JavaScriptDialog(Kind kind, const QString &origin, const QStri
     layout->addWidget(m_suppress);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    // The keyboard starts where the answer is, not on the offer to stop the page: Space, which
+    // answered the dialogs before, must not tick it unseen.
+    if (m_input)
+        m_input->setFocus();
+    else
+        ok->setFocus();
     if (kind != Alert)
         buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

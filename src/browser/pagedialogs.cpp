@@ -3,6 +3,8 @@
 
 #include "pagedialogs.h"
 
+#include "common/keyboardfocus.h"
+#include "common/windowsystem.h"
 #include "registrykeystate.h"
 
 #include <QApplication>
@@ -72,18 +74,35 @@ int runPageDialog(QDialog *dialog, QWidget *page)
     const QPointer<QDialog> guard(dialog);
     const QPointer<QWidget> pageGuard(page);
     const bool pageWasEnabled = page && page->isEnabled();
-    if (page)
+    // Where the keyboard was in the page's window: the element of the page goes back to it
+    // afterwards, as after a menu, rather than staying on whatever Qt moved it to while the page
+    // could take no input.
+    const QPointer<QWidget> hadFocus = page ? page->window()->focusWidget() : nullptr;
+    if (page) {
+        const QPointer<QWidget> dialogFocus = dialog->focusWidget();
         page->setEnabled(false);
-    // In a window a page opened, the page's view is the window, and so the dialog's parent:
-    // disabled with it, the dialog would take neither keys nor clicks.
-    dialog->setEnabled(true);
+        // In a window a page opened, the page's view is the window itself, and the dialog, a
+        // window of the view's, went disabled with it, its focus lost: a window may be enabled
+        // under a disabled parent.
+        if (!dialog->isEnabled()) {
+            dialog->setEnabled(true);
+            if (dialogFocus)
+                dialogFocus->setFocus();
+        }
+    }
+    drawKeyboardFocus(dialog);
 
     dialog->setWindowModality(Qt::NonModal);
     runningDialogs().append(guard);
     QEventLoop loop;
     bool finished = false;
-    QObject::connect(dialog, &QDialog::finished, &loop, [&loop, &finished] {
+    // Whether the user answered it in the program: only then does the keyboard come back to
+    // the page's window (and not from a program the user went on to meanwhile).
+    bool answeredHere = false;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&loop, &finished, &answeredHere, dialog] {
         finished = true;
+        answeredHere = dialog->isActiveWindow()
+                || QGuiApplication::applicationState() == Qt::ApplicationActive;
         loop.quit();
     });
     QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -132,6 +151,17 @@ int runPageDialog(QDialog *dialog, QWidget *page)
 
     if (pageGuard && pageWasEnabled)
         pageGuard->setEnabled(true);
+    if (answeredHere && window && window->isVisible() && hadFocus && hadFocus->isEnabled()
+        && hadFocus->window() == window) {
+        // As from the program's other dialogs (execModal): not every window manager gives the
+        // keyboard back from a dialog, and on X11 without one nothing does. A Wayland compositor
+        // does it itself, and a Wayland client may not ask.
+        if (!onWayland() && !window->isActiveWindow())
+            window->activateWindow();
+        // The page's view names its focused element to assistive technology as the focus comes
+        // back to it (EngineView).
+        hadFocus->setFocus(Qt::OtherFocusReason);
+    }
     if (!guard)
         return QDialog::Rejected;
     const int result = dialog->result();

@@ -24,7 +24,8 @@ QT_END_NAMESPACE
 // The dialog is a transient child of the page's own window, but not modal in Qt's sense: a modal
 // dialog makes Qt drop the window manager's close request for the window under it, and a page
 // would then hold the program. While it is open the page itself takes no input; the window around
-// it keeps its close box, its keys and its menus. The dialog is deleted afterwards (later, so
+// it keeps its close box, its keys and its menus. Once the user has answered, the keyboard goes
+// back to where it was in the page's window. The dialog is deleted afterwards (later, so
 // that a caller may still read it), or goes with its parent; the result is then Rejected.
 // Nothing shows over a minimized window: the dialog waits until it is back. While another program
 // has the keyboard, the dialog shows without taking it and asks for attention, and takes it once

@@ -3,6 +3,7 @@
 
 #include "modal.h"
 
+#include "keyboardfocus.h"
 #include "modalinview.h"
 #include "windowsystem.h"
 
@@ -177,6 +178,7 @@ private:
 
 int execModal(QDialog &dialog, QWidget *over)
 {
+    drawKeyboardFocus(&dialog);
     if (over && !dialog.parentWidget()
         && (onWayland() || QGuiApplication::platformName() == u"xcb")) {
         dialog.winId();

@@ -56,6 +56,28 @@ const there = document.getElementById('there');
 there.addEventListener('input', function () { fetch('/typed-there?' + there.value); });
 </script></body></html>)html");
 
+// An element for each dialog a page can bring up from the keyboard, after the field the form
+// starts with; the page's title says which element the last key went to. A click anywhere on
+// it opens the same page in a window of its own.
+const QByteArray dialogsPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>dialogs</title></head><body>
+<a id="open" href="#" target="_blank"
+   style="position: fixed; left: 0; top: 0; right: 0; bottom: 0; z-index: 1">打开窗口</a>
+<label for="account">帐号</label><input id="account" type="text">
+<button id="alert" onclick="alert('提醒内容')">提醒</button>
+<button id="signin" onclick="fetch('/private.txt?' + Date.now())">验证</button>
+<a id="download" href="/file.txt">下载</a>
+<input id="file" type="file" aria-label="附件">
+<input id="colour" type="color" aria-label="颜色">
+<script>
+document.getElementById('open').href = location.pathname;
+document.addEventListener('keydown', function (event) {
+    if (event.key === 'k')
+        document.title = 'key:' + (document.activeElement ? document.activeElement.id : 'none');
+}, true);
+window.addEventListener('load', function () { fetch('/loaded'); });
+</script></body></html>)html");
+
 QJsonObject pageDocument(const QJsonObject &tree)
 {
     return AccessibilityBus::findNode(tree.value(u"tree"_s).toObject(), u"document web"_s,
@@ -78,6 +100,14 @@ QRect extentsOf(const QJsonObject &node)
     return box.size() == 4 ? QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(),
                                    box.at(3).toInt())
                            : QRect();
+}
+
+// An element of that name; the engine of Qt 6.8 adds a file field's state to its name
+// ("附件: No file chosen").
+bool isNamed(const QJsonObject &node, const QString &name)
+{
+    const QString named = node.value(u"name"_s).toString();
+    return named == name || named.startsWith(name + u": "_s);
 }
 
 QByteArray described(const QJsonObject &node)
@@ -113,6 +143,8 @@ private Q_SLOTS:
     void usageWindowReadsAsWritten();
     void focusComesBackToThePage_data();
     void focusComesBackToThePage();
+    void focusComesBackAfterPageDialogs_data();
+    void focusComesBackAfterPageDialogs();
     void signInPasswordStaysHidden();
     void siteIsHeardAndSeen_data();
     void siteIsHeardAndSeen();
@@ -625,6 +657,168 @@ void TestAccessibility::windowFromTheKeyboard()
         QVERIFY(program.openedUrls().isEmpty());
     }
 
+    QVERIFY(program.focusMainWindow());
+    QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
+    QVERIFY(program.waitForExit(10000));
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TestAccessibility::focusComesBackAfterPageDialogs_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("answer");
+    // What a screen reader speaks with the dialog's caption as it opens (none: not looked at).
+    QTest::addColumn<QString>("description");
+    struct Row
+    {
+        const char *name;
+        QString element;
+        QString accessibleName;
+        QString open;
+        QString caption;
+        QString answer;
+        QString description;
+    };
+    const QList<Row> rows {
+        { "page alert", u"alert"_s, u"提醒"_s, u"Return"_s, u"上的网页显示$"_s, u"Return"_s,
+          u"提醒内容"_s },
+        { "sign-in", u"signin"_s, u"验证"_s, u"Return"_s, u"^需要登录$"_s, u"Escape"_s,
+          u"网站 127.0.0.1 要求输入用户名和密码。\n以下是该网站自己写的话，并非 Marovine 所说："
+          "space"_s },
+        { "download question", u"download"_s, u"下载"_s, u"Return"_s, u"^保存文件$"_s,
+          u"Escape"_s, {} },
+        { "file chooser", u"file"_s, u"附件"_s, u"space"_s, u"^选择要上传的文件$"_s,
+          u"Escape"_s, {} },
+        { "colour chooser", u"colour"_s, u"颜色"_s, u"space"_s, u"(?i)colou?r|颜色"_s,
+          u"Escape"_s, {} },
+    };
+    for (const QString &window : { u"main"_s, u"page"_s }) {
+        for (const Row &row : rows)
+            QTest::addRow("%s, in the %s window", row.name, qPrintable(window))
+                    << window << row.element << row.accessibleName << row.open << row.caption
+                    << row.answer << row.description;
+    }
+}
+
+void TestAccessibility::focusComesBackAfterPageDialogs()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, element);
+    QFETCH(QString, name);
+    QFETCH(QString, open);
+    QFETCH(QString, caption);
+    QFETCH(QString, answer);
+    QFETCH(QString, description);
+    FramedDisplay framed;
+    if (!framed.startForChildren())
+        return;
+    AccessibilityBus bus;
+    QVERIFY(bus.setScreenReaderEnabled(true));
+    QVERIFY2(bus.isUp(), "no accessibility bus");
+    MarovineProcess program;
+    program.server().addPage(u"/file.txt"_s, QByteArrayLiteral("content"),
+                             QByteArrayLiteral("application/octet-stream"),
+                             QByteArrayLiteral("Content-Disposition: attachment; "
+                                               "filename=\"file.txt\"\r\n"));
+    program.server().addPage(u"/private.txt"_s, QByteArrayLiteral("inside"),
+                             QByteArrayLiteral("text/plain"));
+    program.server().requireCredentials(u"/private.txt"_s, QByteArrayLiteral("user:secret"));
+    program.process().setProcessEnvironment(bus.environment());
+    const QString failed = program.startWithMainWindow(dialogsPage, startTimeout);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(bus.followFocus(u"Marovine"_s));
+    QVERIFY(program.focusMainWindow());
+
+    QString pageWindow;
+    if (window == u"page"_s) {
+        // A click anywhere in the page opens the page again in a window of its own, which takes
+        // the keyboard.
+        const QList<ProgramWindow> windows = program.windowDetails();
+        QVERIFY(!windows.isEmpty());
+        const QPoint middle = windows.constFirst().geometry.center();
+        QVERIFY(program.xdotool({ u"mousemove"_s, QString::number(middle.x()),
+                                  QString::number(middle.y()), u"click"_s, u"1"_s }));
+        pageWindow = program.waitForOtherWindow(u"^127\\.0\\.0\\.1"_s).id;
+        QVERIFY2(!pageWindow.isEmpty(), qPrintable(program.describe()));
+        QVERIFY(program.xdotool({ u"windowactivate"_s, u"--sync"_s, pageWindow }));
+    }
+
+    // Tab to the element, as a user listening goes: each key once the last has been heard.
+    bool reached = false;
+    for (int tab = 0; tab < 12 && !reached; ++tab) {
+        const qsizetype before = bus.focusEvents().size();
+        QVERIFY(program.pressKeys({ u"Tab"_s }));
+        if (!QTest::qWaitFor([&] { return bus.focusEvents().size() > before; }, 5000))
+            break;
+        // A Tab into a page's window from its address line is heard as more than one event;
+        // what counts is the last that has the focus, once they have come.
+        QTest::qWait(300);
+        const QList<QJsonObject> events = bus.focusEvents();
+        const auto last = std::find_if(events.crbegin(), events.crend(), [](const QJsonObject &e) {
+            return AccessibilityBus::hasState(e, u"focused"_s);
+        });
+        reached = last != events.crend() && isNamed(*last, name);
+    }
+    QVERIFY2(reached, described(bus.lastFocus()).constData());
+
+    QVERIFY(program.pressKeys({ open }));
+    const ProgramWindow dialog = program.waitForOtherWindow(caption);
+    QVERIFY2(!dialog.id.isEmpty(), qPrintable(program.describe()));
+    if (!description.isEmpty()) {
+        // Its message is what is spoken as it opens, with its caption.
+        QJsonObject node;
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             node = AccessibilityBus::findNode(
+                                     bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                     u"dialog"_s, dialog.name);
+                             return !node.isEmpty();
+                         },
+                         10000),
+                 "the dialog did not reach the accessibility bus");
+        QCOMPARE(node.value(u"description"_s).toString(), description);
+    }
+    // The dialog has the keyboard, and a screen reader is told.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QJsonObject last = bus.lastFocus();
+                         return !last.isEmpty() && !isNamed(last, name);
+                     },
+                     10000),
+             described(bus.lastFocus()).constData());
+    const qsizetype before = bus.focusEvents().size();
+    QVERIFY(program.pressKeys({ answer }));
+
+    // The element that had the keyboard has it again, named to the screen reader after the
+    // dialog has gone, and takes the next key.
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QList<QJsonObject> since = bus.focusEvents().mid(before);
+                         return !since.isEmpty()
+                                 && since.constLast().value(u"event"_s).toString() == u"focus"_s
+                                 && AccessibilityBus::hasState(since.constLast(), u"focused"_s)
+                                 && isNamed(since.constLast(), name);
+                     },
+                     20000),
+             described(bus.lastFocus()).constData());
+    QVERIFY(program.pressKeys({ u"k"_s }));
+    const QString title = u"key:"_s + element;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !AccessibilityBus::findNode(
+                                         bus.tree(u"Marovine"_s).value(u"tree"_s).toObject(),
+                                         u"document web"_s, title)
+                                         .isEmpty();
+                     },
+                     10000),
+             "the next key did not reach the element");
+
+    if (!pageWindow.isEmpty())
+        QVERIFY(FramedDisplay::closeWindow(pageWindow));
     QVERIFY(program.focusMainWindow());
     QVERIFY(program.xdotool({ u"key"_s, u"Escape"_s }));
     QVERIFY(program.waitForExit(10000));

@@ -403,8 +403,9 @@ void TestEnding::closingOffTheMainPath()
             const QString shown = program.waitForWindow(questionTitle, startTimeout);
             QVERIFY2(!shown.isEmpty(), qPrintable(program.describe()));
             QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, shown }));
+            // The question opens on its answer (确定, leave); the offer stands just before it.
             if (question == 2)
-                QVERIFY(program.pressKeys({ u"space"_s }));
+                QVERIFY(program.pressKeys({ u"shift+Tab"_s, u"space"_s }));
             QVERIFY(program.pressKeys({ u"Escape"_s }));
             QVERIFY2(program.waitForOnlyMainWindow(), qPrintable(program.describe()));
         }
