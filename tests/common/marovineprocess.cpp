@@ -68,11 +68,16 @@ MarovineProcess::~MarovineProcess()
     if (m_checkingOutput) {
         readErrorOutput();
         QString unexpected = QString::fromLocal8Bit(m_errorOutput);
-        // As root the program runs the engine without its sandbox, and the engine says so.
-        if (::geteuid() == 0)
-            unexpected.remove(u"Sandboxing disabled by user.\n"_s);
-        for (const QRegularExpression &passage : std::as_const(m_allowedOutput))
-            unexpected.remove(passage);
+        // The program and the engine's helpers (Qt programs too) write at the same time, so one
+        // passage can stand inside another: taking it out joins the other up again.
+        for (qsizetype before = -1; before != unexpected.size();) {
+            before = unexpected.size();
+            // As root the program runs the engine without its sandbox, and the engine says so.
+            if (::geteuid() == 0)
+                unexpected.remove(u"Sandboxing disabled by user.\n"_s);
+            for (const QRegularExpression &passage : std::as_const(m_allowedOutput))
+                unexpected.remove(passage);
+        }
         if (!unexpected.isEmpty() && QTest::currentTestFunction()) {
             const QByteArray message = "the program wrote to standard output or error:\n"
                     + unexpected.left(4000).toLocal8Bit();
