@@ -5,26 +5,20 @@
 
 #include <QScreen>
 
-QRect inScreenPixels(const QRect &rect, const QPoint &screenCorner, qreal scale)
-{
-    return { screenCorner + (QPointF(rect.topLeft() - screenCorner) * scale).toPoint(),
-             (QSizeF(rect.size()) * scale).toSize() };
-}
-
-QRect fromScreenPixels(const QRect &rect, const QPoint &screenCorner, qreal scale)
-{
-    return { screenCorner + (QPointF(rect.topLeft() - screenCorner) / scale).toPoint(),
-             (QSizeF(rect.size()) / scale).toSize() };
-}
-
 QRect inScreenPixels(const QScreen *screen, const QRect &rect)
 {
-    return inScreenPixels(rect, screen->geometry().topLeft(), screen->devicePixelRatio());
+    const qreal scale = screen->devicePixelRatio();
+    const QPoint corner = screen->geometry().topLeft();
+    return { corner + (QPointF(rect.topLeft() - corner) * scale).toPoint(),
+             (QSizeF(rect.size()) * scale).toSize() };
 }
 
 QRect fromScreenPixels(const QScreen *screen, const QRect &rect)
 {
-    return fromScreenPixels(rect, screen->geometry().topLeft(), screen->devicePixelRatio());
+    const qreal scale = screen->devicePixelRatio();
+    const QPoint corner = screen->geometry().topLeft();
+    return { corner + (QPointF(rect.topLeft() - corner) / scale).toPoint(),
+             (QSizeF(rect.size()) / scale).toSize() };
 }
 
 QPoint centredOn(const QRect &area, const QSize &outer)

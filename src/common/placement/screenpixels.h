@@ -15,9 +15,6 @@ QT_END_NAMESPACE
 // Qt keeps a screen's corner in the screen's own pixels and scales only what lies beyond it. A
 // rectangle of the program's pixels in the screen's, and back: at a fractional scale a pixel
 // off, never more.
-QRect inScreenPixels(const QRect &rect, const QPoint &screenCorner, qreal scale);
-QRect fromScreenPixels(const QRect &rect, const QPoint &screenCorner, qreal scale);
-// The same for a screen Qt knows, by its corner and scale.
 QRect inScreenPixels(const QScreen *screen, const QRect &rect);
 QRect fromScreenPixels(const QScreen *screen, const QRect &rect);
 
