@@ -69,9 +69,9 @@ void CentredOnPrimary::centre()
     const std::optional<QRect> frame = OuterFrame::of(m_window);
     const bool framed = frame.has_value();
     const bool measuredOnScreen = framed && OuterFrame::inScreenPixels();
-    const QRect outer = !framed   ? m_window->frameGeometry()
-            : measuredOnScreen ? fromScreenPixels(screen, *frame)
-                             : *frame;
+    const QRect outer = !framed ? m_window->frameGeometry()
+            : measuredOnScreen  ? fromScreenPixels(screen, *frame)
+                                : *frame;
     const QPoint corner = centredOn(display, outer.size());
     // Until it is framed and centred, or the window manager is left with its own idea.
     const bool centred = outer.topLeft() == corner;

@@ -143,8 +143,8 @@ void UsageWindow::fitOuterFrame()
         const std::optional<QRect> outer = OuterFrame::of(this);
         if (!outer)
             return;
-        const QRect wanted = inScreenPixels(
-                screen, QRect(centredPosition(screen->geometry()), outerSize()));
+        const QRect wanted
+                = inScreenPixels(screen, QRect(centredPosition(screen->geometry()), outerSize()));
         // A window manager that insists on another place or size keeps it.
         if (*outer == wanted || ++m_fits > fitsInScreenPixels) {
             m_frameFitted = true;

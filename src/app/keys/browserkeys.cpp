@@ -27,8 +27,8 @@ std::optional<BrowserEngine::Command> browserCommandFor(QKeyCombination key)
                 return command;
         }
     }
-    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers()
-            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers modifiers
+            = key.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrl = modifiers == Qt::ControlModifier;
     switch (key.key()) {
     case Qt::Key_F5:

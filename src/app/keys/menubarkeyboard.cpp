@@ -127,8 +127,7 @@ bool MenuBarKeyboard::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Hide && qobject_cast<QMenu *>(watched))
         scheduleKeyboardCheck();
-    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress
-        && type != QEvent::KeyRelease)
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     if (type != QEvent::ShortcutOverride && watched == m_window->menuBar())
         scheduleKeyboardCheck();
