@@ -3,6 +3,8 @@
 
 #include "mainwindow.h"
 
+#include "app/keys/browserkeys.h"
+#include "app/keys/menubarkeyboard.h"
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
 #include "common/placement/outerframe.h"
@@ -12,8 +14,6 @@
 #include "common/x11frame.h"
 #include "defaultbrowser.h"
 #include "help/aboutmenu.h"
-#include "app/keys/browserkeys.h"
-#include "app/keys/menubarkeyboard.h"
 #include "menubarstyle.h"
 #include "sitecorner.h"
 
@@ -152,11 +152,11 @@ void MainWindow::showOverDisplay()
         // A Wayland client can neither place itself nor learn its frame: maximized is the
         // nearest it comes to covering the display, and what a window that can be sized gets.
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-        // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2, gone with 6.8.2; no Qt bug
-        // report names it): the window's OpenGL surface, made at the size the window has when it
-        // is first shown, commits its first frame at that size after the compositor's maximized
-        // configure. mutter and kwin take that size for the maximized one and keep it. Made at
-        // the output's size, that first frame is already the right one.
+        // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2, gone with 6.8.2; no Qt bug or
+        // fixing commit found): the window's OpenGL surface, made at the size the window has when
+        // it is first shown, commits its first frame at that size after the compositor's maximized
+        // configure. mutter and kwin take that size for the maximized one and keep it. Made at the
+        // output's size, that first frame is already the right one.
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             resize(screen->availableGeometry().size());
 #endif
@@ -230,11 +230,12 @@ void MainWindow::onPageLetsGo()
         return;
     }
     // 退出 makes no close request, but its native window goes first, as close() has it go: the
-    // window is then no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
-    // under mutter and kwin_wayland, a page opened for a focus window waits for the compositor's
+    // window is then no longer the focus window when the maker's page opens.
+    // WORKAROUND for Qt Wayland 6.8 (seen with 6.8.2, not with 6.4.2; no Qt bug found): under
+    // mutter and kwin_wayland a page opened for a focus window waits for the compositor's
     // activation token, and a window deleted before it comes never starts the browser; one only
-    // hidden, still the focus window without a surface, takes the program down. Seen with 6.8.2,
-    // not with 6.4.2, nor under weston, which has no xdg-activation.)
+    // hidden, still the focus window without a surface, takes the program down. (weston has no
+    // xdg-activation.)
     hide();
     if (QWindow *native = windowHandle())
         native->destroy();
