@@ -100,7 +100,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     showSite(QUrl(m_settings.spaceHomeAddress), QUrl());
 
     qApp->installEventFilter(this);
-    m_menuBarKeyboard = new MenuBarKeyboard(this, [this] { m_panel->focusPage(); });
+    m_menuBarKeyboard = std::make_unique<MenuBarKeyboard>(this, [this] { m_panel->focusPage(); });
     onCreated();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
         watchPrimaryScreen(screen);

@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QUrl>
 
+#include <memory>
+
 class BrowserPanel;
 class MenuBarKeyboard;
 class SiteCorner;
@@ -109,8 +111,9 @@ private:
     // closes the window.
     bool m_closeRequested = false;
     bool m_pageLetGo = false;
-    // Alt alone and F10 for the menu bar, whatever copies of a key reach the window.
-    MenuBarKeyboard *m_menuBarKeyboard = nullptr;
+    // Alt alone and F10 for the menu bar, whatever copies of a key reach the window. A member,
+    // not a child: it goes before the window's widgets do.
+    std::unique_ptr<MenuBarKeyboard> m_menuBarKeyboard;
 };
 
 #endif // MAINWINDOW_H

@@ -30,7 +30,7 @@ bool isLoneAlt(const QKeyEvent *event)
 } // namespace
 
 MenuBarKeyboard::MenuBarKeyboard(QMainWindow *window, std::function<void()> giveBack)
-    : QObject(window), m_window(window), m_giveBack(std::move(giveBack))
+    : m_window(window), m_giveBack(std::move(giveBack))
 {
     qApp->installEventFilter(this);
 }

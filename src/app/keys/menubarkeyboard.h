@@ -22,8 +22,9 @@ class MenuBarKeyboard : public QObject
     Q_OBJECT
 
 public:
-    // Watches every key of the application for window, which owns this. giveBack puts the
-    // keyboard where the window's content takes it.
+    // Watches every key of the application for window. The window deletes this before its own
+    // widgets go: events still come while they are destroyed, and would find the bar gone.
+    // giveBack puts the keyboard where the window's content takes it.
     MenuBarKeyboard(QMainWindow *window, std::function<void()> giveBack);
 
     // The bar under the keyboard, as after Alt alone.
