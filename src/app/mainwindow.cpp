@@ -3,8 +3,12 @@
 
 #include "mainwindow.h"
 
+#include "app/keys/browserkeys.h"
+#include "app/keys/menubarkeyboard.h"
 #include "browser/browserpanel.h"
 #include "catalogue/cataloguemenus.h"
+#include "common/placement/outerframe.h"
+#include "common/placement/screenpixels.h"
 #include "common/windowsframe.h"
 #include "common/windowsystem.h"
 #include "common/x11frame.h"
@@ -18,12 +22,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindow>
 
 #include <optional>
@@ -39,31 +41,6 @@ QSize primaryDisplaySize()
     return screen ? screen->geometry().size() : QSize();
 }
 
-// A rectangle of a screen in its own pixels. Qt keeps a screen's corner in those and scales only
-// what lies beyond it, so at a fractional scale this can be a pixel off, never more.
-QRect inScreenPixels(const QScreen *screen, const QRect &rect)
-{
-    const qreal scale = screen->devicePixelRatio();
-    const QPoint origin = screen->geometry().topLeft();
-    return { origin + (QPointF(rect.topLeft() - origin) * scale).toPoint(),
-             (QSizeF(rect.size()) * scale).toSize() };
-}
-
-// On X11 under a window manager, frames are read and asked for in the screen's own pixels, which
-// Qt's cannot name at a scale factor.
-bool placedInScreenPixels()
-{
-    return X11Frame::isAvailable() && X11Frame::windowManagerRunning();
-}
-
-// What the window system's frame adds round the window's client area: zero until the window
-// manager has framed it (on X11, once it has been mapped and reparented).
-QMargins frameMarginsOf(const QWidget *window)
-{
-    const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
 constexpr Qt::WindowStates overridingStates =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
@@ -71,75 +48,6 @@ constexpr Qt::WindowStates overridingStates =
 // map the window, and one without frames never does.
 constexpr int framePollInterval = 100;
 constexpr int framePolls = 30;
-
-Qt::KeyboardModifiers countedModifiers(const QKeyEvent *event)
-{
-    return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-}
-
-// Alt (or Meta) alone, as the menu bar takes it to go under the keyboard on its release.
-bool isLoneAlt(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta)
-            && !(event->modifiers() & ~(Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier));
-}
-
-// The browser's keys: a command for the page shown, or none. The platform's own keys for these
-// commands, and beside them the keys every browser has.
-std::optional<BrowserEngine::Command> browserCommandFor(const QKeyEvent *event)
-{
-    using Command = BrowserEngine::Command;
-    // Windows names Backspace for Back and Shift+Backspace for Forward; in a page's field they
-    // delete what was typed, and browsers no longer navigate with them.
-    if (event->key() != Qt::Key_Backspace) {
-        static constexpr std::pair<QKeySequence::StandardKey, Command> standardKeys[] = {
-            { QKeySequence::Refresh, Command::Reload },  { QKeySequence::Back, Command::Back },
-            { QKeySequence::Forward, Command::Forward }, { QKeySequence::ZoomIn, Command::ZoomIn },
-            { QKeySequence::ZoomOut, Command::ZoomOut },
-        };
-        for (const auto &[standardKey, command] : standardKeys) {
-            if (event->matches(standardKey))
-                return command;
-        }
-    }
-    const Qt::KeyboardModifiers modifiers = countedModifiers(event);
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_F5:
-        if (modifiers == Qt::NoModifier)
-            return Command::Reload;
-        break;
-    case Qt::Key_R:
-        if (ctrl)
-            return Command::Reload;
-        break;
-    case Qt::Key_Left:
-        if (modifiers == Qt::AltModifier)
-            return Command::Back;
-        break;
-    case Qt::Key_Right:
-        if (modifiers == Qt::AltModifier)
-            return Command::Forward;
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        // Plus is Shift+= on many keyboards.
-        if (ctrl || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
-            return Command::ZoomIn;
-        break;
-    case Qt::Key_Minus:
-        if (ctrl)
-            return Command::ZoomOut;
-        break;
-    case Qt::Key_0:
-        if (ctrl)
-            return Command::ZoomReset;
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -192,6 +100,7 @@ MainWindow::MainWindow(const Settings &settings, const BrowserEngineFactory &eng
     showSite(QUrl(m_settings.spaceHomeAddress), QUrl());
 
     qApp->installEventFilter(this);
+    m_menuBarKeyboard = std::make_unique<MenuBarKeyboard>(this, [this] { m_panel->focusPage(); });
     onCreated();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen *screen) {
         watchPrimaryScreen(screen);
@@ -237,29 +146,17 @@ void MainWindow::onMenuTriggered(QAction *action)
         m_panel->setUrl(itemScriptFor(*item));
 }
 
-void MainWindow::enterMenuBar()
-{
-    // F10 does what Alt alone does, and Qt has no call for it: the bar takes the keyboard when
-    // the window sees Alt go down and up with nothing in between, and gives it back to where it
-    // was. (A key event of Alt itself holds the modifiers from before it, so none here.)
-    m_altOffered = true;
-    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
-    QCoreApplication::sendEvent(this, &release);
-}
-
 void MainWindow::showOverDisplay()
 {
     if (onWayland()) {
         // A Wayland client can neither place itself nor learn its frame: maximized is the
         // nearest it comes to covering the display, and what a window that can be sized gets.
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-        // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2, gone with 6.8.2; no Qt bug
-        // report names it): the window's OpenGL surface, made at the size the window has when it
-        // is first shown, commits its first frame at that size after the compositor's maximized
-        // configure. mutter and kwin take that size for the maximized one and keep it. Made at
-        // the output's size, that first frame is already the right one.
+        // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2, gone with 6.8.2; no Qt bug or
+        // fixing commit found): the window's OpenGL surface, made at the size the window has when
+        // it is first shown, commits its first frame at that size after the compositor's maximized
+        // configure. mutter and kwin take that size for the maximized one and keep it. Made at the
+        // output's size, that first frame is already the right one.
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             resize(screen->availableGeometry().size());
 #endif
@@ -295,7 +192,7 @@ void MainWindow::placeOverDisplay()
         // put right by keepPlacement() once it is.
         if (frameGeometry() != area) {
             move(area.topLeft());
-            resize(area.size().shrunkBy(frameMarginsOf(this)));
+            resize(area.size().shrunkBy(OuterFrame::margins(this)));
         }
     }
     m_placement.restart();
@@ -333,11 +230,12 @@ void MainWindow::onPageLetsGo()
         return;
     }
     // 退出 makes no close request, but its native window goes first, as close() has it go: the
-    // window is then no longer the focus window when the maker's page opens. (With Qt Wayland 6.8
-    // under mutter and kwin_wayland, a page opened for a focus window waits for the compositor's
+    // window is then no longer the focus window when the maker's page opens.
+    // WORKAROUND for Qt Wayland 6.8 (seen with 6.8.2, not with 6.4.2; no Qt bug found): under
+    // mutter and kwin_wayland a page opened for a focus window waits for the compositor's
     // activation token, and a window deleted before it comes never starts the browser; one only
-    // hidden, still the focus window without a surface, takes the program down. Seen with 6.8.2,
-    // not with 6.4.2, nor under weston, which has no xdg-activation.)
+    // hidden, still the focus window without a surface, takes the program down. (weston has no
+    // xdg-activation.)
     hide();
     if (QWindow *native = windowHandle())
         native->destroy();
@@ -446,7 +344,7 @@ void MainWindow::fitRestoredWindow()
     const QSize available = output->availableGeometry().size();
     if (outer.width() < available.width() && outer.height() < available.height())
         return;
-    resize(designedRect().size().shrunkBy(frameMarginsOf(this)));
+    resize(designedRect().size().shrunkBy(OuterFrame::margins(this)));
 }
 
 void MainWindow::schedulePlacement()
@@ -481,13 +379,7 @@ std::optional<QRect> MainWindow::outerFrame() const
     // Qt's frame geometry leaves out.
     if (WindowsFrame::isAvailable())
         return WindowsFrame::outerGeometry(windowHandle());
-    if (placedInScreenPixels())
-        return X11Frame::outerGeometry(windowHandle());
-    // On X11 without a window manager nothing frames the window.
-    const QRect outer = frameGeometry();
-    if (X11Frame::isAvailable())
-        return outer;
-    return outer != geometry() ? std::optional<QRect>(outer) : std::nullopt;
+    return OuterFrame::of(this);
 }
 
 FramePlacement::Desktop MainWindow::desktop() const
@@ -504,7 +396,7 @@ FramePlacement::Desktop MainWindow::desktop() const
         desktop.available = desktop.display;
         return desktop;
     }
-    if (!placedInScreenPixels()) {
+    if (!OuterFrame::inScreenPixels()) {
         desktop.display = primary->geometry();
         desktop.available = primary->availableGeometry();
         for (const QScreen *screen : screens)
@@ -530,76 +422,7 @@ void MainWindow::requestOuterFrame(const QRect &outer)
         WindowsFrame::requestOuterGeometry(windowHandle(), outer);
         return;
     }
-    if (placedInScreenPixels()) {
-        X11Frame::requestOuterGeometry(windowHandle(), outer);
-        return;
-    }
-    move(outer.topLeft());
-    resize(size() + (outer.size() - frameGeometry().size()));
-}
-
-bool MainWindow::menuBarUnderKeyboard() const
-{
-    // Under the keyboard the bar has the window's focus and a current title, from the first Alt
-    // to the last Esc. (The window's focus, not the application's: a window that is not active
-    // still takes keys where the window system gives them, as it does with no window manager.)
-    return focusWidget() == menuBar() && menuBar()->activeAction();
-}
-
-QMenu *MainWindow::overflowMenu() const
-{
-    const auto *button = menuBar()->findChild<QToolButton *>(
-            QStringLiteral("qt_menubar_ext_button"), Qt::FindDirectChildrenOnly);
-    return button && button->isVisible() ? button->menu() : nullptr;
-}
-
-void MainWindow::scheduleKeyboardCheck()
-{
-    if (m_keyboardCheckScheduled)
-        return;
-    m_keyboardCheckScheduled = true;
-    QMetaObject::invokeMethod(this, &MainWindow::takeKeyboardFromIdleMenuBar,
-                              Qt::QueuedConnection);
-}
-
-void MainWindow::takeKeyboardFromIdleMenuBar()
-{
-    m_keyboardCheckScheduled = false;
-    // The bar (QMenuBar, Qt 6.4 to 6.8) notes the application's focus widget when it takes the
-    // keyboard, and gives the keyboard back only to that widget, only if it still exists, and
-    // only in the active window. The page's own widget goes with its renderer (killed, or never
-    // started); with no window manager, or one that has died, the window is not active, and
-    // there is no application focus widget to note. The bar then keeps the keyboard with no
-    // title current, where the page's keys are lost and Esc was the bar's. (The window's focus
-    // widget is kept while the window is inactive, and counts once it is active again.)
-    if (focusWidget() != menuBar() || menuBar()->activeAction()
-        || QApplication::activePopupWidget())
-        return;
-    m_panel->focusPage();
-}
-
-bool MainWindow::isCopyOfAlt(const QObject *watched, const QKeyEvent *event)
-{
-    // The menu bar arms on the ShortcutOverride of Alt alone that reaches this window, and goes
-    // under the keyboard, or out of it, on the next release of Alt. Each key the user presses is
-    // offered to its window as a ShortcutOverride once, before its press; Qt makes another for
-    // every press that some code sends or posts, and two such presses follow a real Alt:
-    // - with a screen reader, Qt's AT-SPI bridge holds every key until the screen reader has
-    //   seen it, then posts a copy, whose Alt modifier is read the wrong way round, so that it
-    //   reads as Alt alone again;
-    // - the engine hands a key the page did not use back to the panel, the bridge's copy too.
-    // Either may come after the release that put the bar under the keyboard, with a copy of that
-    // release behind it, which took the bar out again at once: the next arrow went to the page.
-    if (watched->isWindowType()) {
-        if (event->type() == QEvent::ShortcutOverride && event->spontaneous())
-            m_altOffered = isLoneAlt(event);
-        else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            m_altOffered = false;
-        return false;
-    }
-    if (event->type() != QEvent::ShortcutOverride || watched != this || !isLoneAlt(event))
-        return false;
-    return !std::exchange(m_altOffered, false);
+    OuterFrame::request(this, outer);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -607,54 +430,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Qt closes every window before it quits; this one then goes as it is.
     if (watched == qApp && event->type() == QEvent::Quit)
         m_quitting = true;
-    if (event->type() == QEvent::Hide && qobject_cast<QMenu *>(watched))
-        scheduleKeyboardCheck();
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-        && watched == menuBar())
-        scheduleKeyboardCheck();
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
-         || event->type() == QEvent::KeyRelease)
-        && isCopyOfAlt(watched, static_cast<QKeyEvent *>(event)))
-        return true;
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress || !m_menuBarKeyboard->isWindowKey(watched))
         return QMainWindow::eventFilter(watched, event);
-    auto *target = static_cast<QWidget *>(watched);
     const auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers modifiers = countedModifiers(key);
-    // The "»" is a button of its own, not a title: backing out of its menu with Esc leaves the
-    // bar under the keyboard, as backing out of a title's menu does, so that the next Esc gives
-    // the keyboard back to the page and only the one after closes the window.
-    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier
-        && watched == overflowMenu()) {
-        QMetaObject::invokeMethod(this, &MainWindow::enterMenuBar, Qt::QueuedConnection);
-        return QMainWindow::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Escape
+        && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        close();
+        return true;
     }
-    // The menu bar has the keyboard only while the user steps through it (after Alt, or after
-    // backing out of an open menu); there Esc leaves the menus, as a menu loop would, and must
-    // not close the window. A bar left with the keyboard and no title is not stepping.
-    if ((target != this && !isAncestorOf(target))
-        || (target == menuBar() && menuBarUnderKeyboard()))
-        return QMainWindow::eventFilter(watched, event);
-
-    switch (key->key()) {
-    case Qt::Key_Escape:
-        if (modifiers == Qt::NoModifier) {
-            close();
-            return true;
-        }
-        break;
-    case Qt::Key_F10:
-        if (modifiers == Qt::NoModifier) {
-            enterMenuBar();
-            return true;
-        }
-        break;
-    default:
-        if (const auto command = browserCommandFor(key)) {
-            m_panel->run(*command);
-            return true;
-        }
-        break;
+    if (const auto command = browserCommandFor(key->keyCombination())) {
+        m_panel->run(*command);
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

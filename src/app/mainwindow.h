@@ -13,14 +13,15 @@
 #include <QSize>
 #include <QUrl>
 
+#include <memory>
+
 class BrowserPanel;
+class MenuBarKeyboard;
 class SiteCorner;
 
 QT_BEGIN_NAMESPACE
 class QAction;
 class QCloseEvent;
-class QKeyEvent;
-class QMenu;
 class QScreen;
 QT_END_NAMESPACE
 
@@ -71,18 +72,6 @@ private:
     void onMenuTriggered(QAction *action);
     // Every way the user closes the window asks the page first; the window goes once it agrees.
     void onPageLetsGo();
-    // The menu bar under the keyboard, as after Alt alone.
-    void enterMenuBar();
-    // A menu bar left with the keyboard and no title current gives it to the page. Looked at once
-    // a menu has closed or a key has gone to the bar.
-    void scheduleKeyboardCheck();
-    void takeKeyboardFromIdleMenuBar();
-    // Whether the menu bar steps through its titles under the keyboard.
-    bool menuBarUnderKeyboard() const;
-    // The menu of the bar's "»", where the titles that do not fit go; none while all fit.
-    QMenu *overflowMenu() const;
-    // Whether a ShortcutOverride is a second one for an Alt the menu bar has had already.
-    bool isCopyOfAlt(const QObject *watched, const QKeyEvent *event);
     // The window system's answers come as several events (a move, a resize, a state): the
     // frame is looked at once they have all arrived.
     void schedulePlacement();
@@ -95,9 +84,9 @@ private:
     void followTheScreen();
     // On Wayland, a window restored from maximized fits its output, frame and all.
     void fitRestoredWindow();
-    // Where the window system is met: the frame and the desktop in the same pixels, the screen's
-    // own on X11 under a window manager (Qt's cannot name every one at a scale factor), Qt's
-    // elsewhere. No frame while the window manager has not framed the window.
+    // The frame and the desktop in the same pixels: Windows' window rectangle on Windows, the
+    // outer frame as OuterFrame meets it elsewhere. No frame while the window manager has not
+    // framed the window.
     std::optional<QRect> outerFrame() const;
     FramePlacement::Desktop desktop() const;
     void requestOuterFrame(const QRect &outer);
@@ -115,9 +104,6 @@ private:
     QRect m_placedFor;
     // Looks for the frame while the window manager has not yet announced it.
     int m_framePolls = 0;
-    // An Alt alone that the window system has just offered to a window: its ShortcutOverride
-    // is on its way to the menu bar.
-    bool m_altOffered = false;
     // The application is quitting (the session ends, a signal came): the window goes without
     // asking the page, which must not hold a logout.
     bool m_quitting = false;
@@ -125,7 +111,9 @@ private:
     // closes the window.
     bool m_closeRequested = false;
     bool m_pageLetGo = false;
-    bool m_keyboardCheckScheduled = false;
+    // Alt alone and F10 for the menu bar, whatever copies of a key reach the window. A member,
+    // not a child: it goes before the window's widgets do.
+    std::unique_ptr<MenuBarKeyboard> m_menuBarKeyboard;
 };
 
 #endif // MAINWINDOW_H

@@ -35,13 +35,12 @@ QString bullets(const QString &text)
     return QString(text.size(), QChar(0x2022));
 }
 
-// WORKAROUND (not fixed as of Qt 6.8.2; no report found in Qt's tracker): a QLineEdit in
-// Password mode reports its text as empty to assistive technologies, but the text-inserted,
-// text-removed and text-updated events it sends carry the characters typed or erased, and Orca
-// speaks them. Every such event of a password field goes on with a "•" for each character
-// instead, as Chromium's own password fields do; nothing else of the field carries its text (its
-// text, selected or not, is empty, and caret and selection events carry positions only).
-// True when the event went on masked.
+// WORKAROUND for Qt 6.4 to 6.8.2 (not fixed in 6.8.2; no Qt bug found): a QLineEdit in Password
+// mode reports its text as empty to assistive technologies, but the text-inserted, text-removed and
+// text-updated events it sends carry the characters typed or erased, and Orca speaks them. Every
+// such event of a password field goes on with a "•" for each character instead, as Chromium's own
+// password fields do; nothing else of the field carries its text (its text, selected or not, is
+// empty, and caret and selection events carry positions only). True when the event went on masked.
 bool maskedPassword(QAccessibleEvent *event)
 {
     const QAccessible::Event type = event->type();
@@ -88,12 +87,13 @@ bool maskedPassword(QAccessibleEvent *event)
     }
 }
 
-// WORKAROUND for Qt 6.4 (mended by 6.8 with Orca 48): a field that takes the keyboard tells of
-// its caret and selection before it tells that it has the focus, and Orca, taking the caret's
-// field for the focus without a word, then finds nothing new to say of the focus: Tab into a
-// field is heard as "Tab" alone. Caret and selection events of an accessible other than the
-// focused one wait until the event that follows them: sent after it when it gives that
-// accessible the focus, before it otherwise, and at the latest once the event loop runs again.
+// WORKAROUND for Qt before 6.8 (gone with 6.8 and Orca 48; no Qt bug or fixing commit found): a
+// field that takes the keyboard tells of its caret and selection before it tells that it has the
+// focus, and Orca, taking the caret's field for the focus without a word, then finds nothing new to
+// say of the focus: Tab into a field is heard as "Tab" alone. Caret and selection events of an
+// accessible other than the focused one wait until the event that follows them: sent after it when
+// it gives that accessible the focus, before it otherwise, and at the latest once the event loop
+// runs again.
 struct Held
 {
     QAccessible::Id id;

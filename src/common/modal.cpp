@@ -18,13 +18,14 @@
 
 namespace {
 
-// WORKAROUND for Qt Wayland before 6.8, which cannot tell the compositor that a dialog is modal
-// (xdg-dialog). mutter and kwin then give the keyboard to the main window when the user clicks it,
-// and do not give it back when the dialog asks with the serial of that click's release, the only
-// one Qt Wayland 6.4 offers. Qt drops every key of a window that a modal dialog blocks, before any
-// filter sees it, so Esc and Return would no longer reach the dialog and the program would look
-// frozen. There the dialog is shown without Qt's modality, and the guard keeps the other windows
-// blocked itself: their mouse and close requests go nowhere, and their keys go on to the dialog.
+// WORKAROUND for Qt Wayland before 6.8 (xdg-dialog-v1 came with 6.8.0, 75bbefcdf): Qt cannot tell
+// the compositor that a dialog is modal. mutter and kwin then give the keyboard to the main window
+// when the user clicks it, and do not give it back when the dialog asks with the serial of that
+// click's release, the only one Qt Wayland 6.4 offers. Qt drops every key of a window that a modal
+// dialog blocks, before any filter sees it, so Esc and Return would no longer reach the dialog and
+// the program would look frozen. There the dialog is shown without Qt's modality, and the guard
+// keeps the other windows blocked itself: their mouse and close requests go nowhere, and their keys
+// go on to the dialog.
 constexpr bool modalForTheCompositor = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
 // While a modal dialog runs on Wayland, the windows it blocks stay blocked against what the
@@ -69,9 +70,10 @@ protected:
         if (modalForTheCompositor || guards().constLast() != this)
             return QObject::eventFilter(watched, event);
         // A compositor's close request (xdg_toplevel.close, Alt+F4) would close the main window,
-        // and end the program, under the open dialog. (Qt Wayland before 6.7.1 lets it through
-        // even to a window Qt's modality blocks: it closes through QWindow::close(), which skips
-        // that check; qtwayland c488a533.)
+        // and end the program, under the open dialog.
+        // WORKAROUND for Qt Wayland before 6.7.1 (fixed in 6.7.1, 450b9f53; c488a5334 on dev):
+        // it lets the request through even to a window Qt's modality blocks, closing it through
+        // QWindow::close(), which skips that check; so not even Qt's modality would keep it out.
         if (event->type() == QEvent::Close && watched->isWindowType()
             && isBlocked(static_cast<QWindow *>(watched))) {
             event->ignore();

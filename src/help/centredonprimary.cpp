@@ -3,7 +3,8 @@
 
 #include "centredonprimary.h"
 
-#include "common/x11frame.h"
+#include "common/placement/outerframe.h"
+#include "common/placement/screenpixels.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -62,26 +63,16 @@ void CentredOnPrimary::centre()
     if (!screen)
         return;
     const QRect display = screen->geometry();
-    QRect outer = m_window->frameGeometry();
-    // Before the window manager has framed the window, its outer frame is its client area.
-    bool framed = outer != m_window->geometry();
-    // On X11, what the window manager did, not what Qt asked for: one that is still placing a
-    // new window may drop a move asked for meanwhile, and Qt would take it for done.
-    std::optional<QRect> onScreen;
-    if (X11Frame::isAvailable()) {
-        onScreen = X11Frame::outerGeometry(m_window->windowHandle());
-        framed = onScreen.has_value();
-        if (onScreen) {
-            const qreal scale = screen->devicePixelRatio();
-            outer = { display.topLeft()
-                              + (QPointF(onScreen->topLeft() - display.topLeft()) / scale)
-                                        .toPoint(),
-                      (QSizeF(onScreen->size()) / scale).toSize() };
-        }
-    }
-    const QPoint corner = display.topLeft()
-            + QPoint((display.width() - outer.width()) / 2,
-                     (display.height() - outer.height()) / 2);
+    // What the window manager did, not what Qt asked for: one that is still placing a new window
+    // may drop a move asked for meanwhile, and Qt would take it for done. Before the window
+    // manager has framed the window, its outer frame is its client area.
+    const std::optional<QRect> frame = OuterFrame::of(m_window);
+    const bool framed = frame.has_value();
+    const bool measuredOnScreen = framed && OuterFrame::inScreenPixels();
+    const QRect outer = !framed ? m_window->frameGeometry()
+            : measuredOnScreen  ? fromScreenPixels(screen, *frame)
+                                : *frame;
+    const QPoint corner = centredOn(display, outer.size());
     // Until it is framed and centred, or the window manager is left with its own idea.
     const bool centred = outer.topLeft() == corner;
     if (!(framed && centred) && m_framePolls < framePolls) {
@@ -98,12 +89,9 @@ void CentredOnPrimary::centre()
         return;
     }
     m_centring = true;
-    if (onScreen) {
-        const qreal scale = screen->devicePixelRatio();
-        const QPoint inScreenPixels = display.topLeft()
-                + (QPointF(corner - display.topLeft()) * scale).toPoint();
-        X11Frame::requestOuterGeometry(m_window->windowHandle(),
-                                       QRect(inScreenPixels, onScreen->size()));
+    if (measuredOnScreen) {
+        const QPoint onScreen = inScreenPixels(screen, QRect(corner, outer.size())).topLeft();
+        OuterFrame::request(m_window, QRect(onScreen, frame->size()));
     } else {
         // move() places the outer frame.
         m_window->move(corner);

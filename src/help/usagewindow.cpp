@@ -4,6 +4,8 @@
 #include "usagewindow.h"
 
 #include "common/modal.h"
+#include "common/placement/outerframe.h"
+#include "common/placement/screenpixels.h"
 #include "common/windowsframe.h"
 #include "common/x11frame.h"
 
@@ -50,16 +52,6 @@ QFont labelFont()
 // Requests in the screen's pixels before a window manager with ideas of its own is left with
 // them.
 constexpr int fitsInScreenPixels = 3;
-
-// Top-left corner of a window of that outer size centred on display. Integer division truncates
-// toward zero, so a display narrower than the window puts its left edge just off the screen by
-// half the difference, rounded toward the centre.
-QPoint centredOn(const QRect &display, const QSize &outer)
-{
-    return display.topLeft()
-            + QPoint((display.width() - outer.width()) / 2,
-                     (display.height() - outer.height()) / 2);
-}
 
 constexpr Qt::WindowFlags usageWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint
         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -126,17 +118,6 @@ void UsageWindow::resizeEvent(QResizeEvent *event)
     fitOuterFrame();
 }
 
-QRect UsageWindow::designedInScreenPixels(const QScreen *screen)
-{
-    // Designed in the program's pixels: each is that many of the screen's, from the monitor's
-    // corner.
-    const qreal scale = screen->devicePixelRatio();
-    const QRect display = screen->geometry();
-    const QPoint corner = centredPosition(display);
-    return { display.topLeft() + (QPointF(corner - display.topLeft()) * scale).toPoint(),
-             (QSizeF(outerSize()) * scale).toSize() };
-}
-
 void UsageWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -155,19 +136,21 @@ void UsageWindow::fitOuterFrame()
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen && X11Frame::isAvailable()) {
+    if (screen && OuterFrame::inScreenPixels()) {
         // In the screen's own pixels: at a scale factor Qt's cannot make an odd frame end on
-        // the designed size.
-        const std::optional<QRect> outer = X11Frame::outerGeometry(windowHandle());
+        // the designed size. Designed in the program's pixels: each is that many of the
+        // screen's, from the monitor's corner.
+        const std::optional<QRect> outer = OuterFrame::of(this);
         if (!outer)
             return;
-        const QRect wanted = designedInScreenPixels(screen);
+        const QRect wanted
+                = inScreenPixels(screen, QRect(centredPosition(screen->geometry()), outerSize()));
         // A window manager that insists on another place or size keeps it.
         if (*outer == wanted || ++m_fits > fitsInScreenPixels) {
             m_frameFitted = true;
             return;
         }
-        X11Frame::requestOuterGeometry(windowHandle(), wanted);
+        OuterFrame::request(this, wanted);
         return;
     }
     const QRect outer = frameGeometry();
@@ -176,7 +159,7 @@ void UsageWindow::fitOuterFrame()
         return;
     // Once only: a window manager that insists on another size keeps it.
     m_frameFitted = true;
-    setFixedSize(outerSize().shrunkBy(windowHandle()->frameMargins()));
+    setFixedSize(outerSize().shrunkBy(OuterFrame::margins(this)));
     if (screen)
         move(centredPosition(screen->geometry()));
 }

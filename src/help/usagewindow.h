@@ -11,7 +11,6 @@
 
 QT_BEGIN_NAMESPACE
 class QLabel;
-class QScreen;
 class QString;
 QT_END_NAMESPACE
 
@@ -36,8 +35,6 @@ public:
     // Top-left corner of the outer frame centred on display, the halves truncated toward zero
     // (a display narrower than the window puts the left edge off the display).
     static QPoint centredPosition(const QRect &display);
-    // The designed outer frame centred on screen, in the screen's own pixels.
-    static QRect designedInScreenPixels(const QScreen *screen);
 
 protected:
     void moveEvent(QMoveEvent *event) override;

@@ -247,36 +247,17 @@ void TestMainWindow::keyRule_data()
             << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true << false << QString();
     QTest::newRow("page's access key") << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::AltModifier)
                                        << true << false << QString();
-    // A browser's keys, for the page in the panel.
-    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
-    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    // A browser's keys go to the page in the panel as commands, not as keys; which key is which
+    // command is tst_browserkeys'.
     QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers() << false << false
                         << u"run(Reload)"_s;
-    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << false << false << u"run(Reload)"_s;
-    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << alt << false << false << u"run(Back)"_s;
-    QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << false << false << u"run(Forward)"_s;
-    QTest::newRow("Ctrl+plus") << int(Qt::Key_Plus) << ctrl << false << false << u"run(ZoomIn)"_s;
-    QTest::newRow("Ctrl+Shift+=, plus on a US keyboard")
-            << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
-            << false << false << u"run(ZoomIn)"_s;
-    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << false << false << u"run(ZoomIn)"_s;
-    QTest::newRow("Ctrl+minus") << int(Qt::Key_Minus) << ctrl << false << false
-                                << u"run(ZoomOut)"_s;
-    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << false << false << u"run(ZoomReset)"_s;
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier)
+                              << false << false << u"run(Back)"_s;
     QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << false << false
                          << u"menu bar"_s;
-    // Near them, still the page's.
-    QTest::newRow("Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers() << true << false
-                          << QString();
-    QTest::newRow("R") << int(Qt::Key_R) << Qt::KeyboardModifiers() << true << false << QString();
-    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true
-                              << false << QString();
-    // Back and Forward among Windows' own keys, but in a field they delete what was typed.
+    // Back among Windows' own keys, but the page's, where it deletes what was typed.
     QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << true << false
                                << QString();
-    QTest::newRow("Shift+Backspace")
-            << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true << false
-            << QString();
 }
 
 void TestMainWindow::keyRule()

@@ -170,8 +170,9 @@ void TestScreenReader::spoken_data()
             << false << goneOnPage
             << QList<Step> { { { u"Tab"_s }, u"^重新加载.*link"_s } }
             << QString() << QString() << false;
-    // As a browser says it once a page is in (Qt 6.8); before, the new page's document is
-    // named as it takes the keyboard. Either way where the keyboard is, asked, is on it.
+    // As a browser says it once a page is in. Qt before 6.8 has no QAccessibleAnnouncementEvent
+    // (added in 6.8.0): there the new page's document is named as it takes the keyboard. Either
+    // way where the keyboard is, asked, is on it.
     QTest::newRow("a newly loaded page is announced")
             << false << linkAndStatusPage
             << QList<Step> { { { u"Tab"_s }, u"欢迎.*link"_s },
@@ -198,6 +199,7 @@ void TestScreenReader::spoken()
     QFETCH(QString, secret);
     QFETCH(QString, heardAtMostTwice);
     QFETCH(bool, announcements);
+    // Qt before 6.8 has no QAccessibleAnnouncementEvent (added in 6.8.0).
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (announcements)
         QSKIP("Qt before 6.8 has no announcement for assistive technology "

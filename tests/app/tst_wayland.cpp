@@ -287,9 +287,10 @@ QPoint contentOrigin(WaylandDisplay::Compositor compositor)
 }
 
 // Where the bar's titles are in the window's content: the first title, and 关于软件, the last. A
-// click on a title opens its drop-down; opened by the keyboard instead, Qt 6.4 asks the
-// compositor for the drop-down with the serial of an older input event, and weston closes it at
-// once.
+// click on a title opens its drop-down.
+// WORKAROUND for Qt Wayland 6.4 (not checked with 6.8; no Qt bug found): opened by the keyboard,
+// a drop-down is asked of the compositor with the serial of an older input event, and weston
+// closes it at once.
 const QString firstTitle = u"click first"_s;
 const QString aboutTitle = u"click about"_s;
 
