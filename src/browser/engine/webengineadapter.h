@@ -4,7 +4,7 @@
 #ifndef WEBENGINEADAPTER_H
 #define WEBENGINEADAPTER_H
 
-#include "browserengine.h"
+#include "browser/browserengine.h"
 
 #include <QFileInfo>
 #include <QList>

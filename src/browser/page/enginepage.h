@@ -4,7 +4,7 @@
 #ifndef ENGINEPAGE_H
 #define ENGINEPAGE_H
 
-#include "useractionclock.h"
+#include "browser/policies/useractionclock.h"
 
 #include <QElapsedTimer>
 #include <QList>

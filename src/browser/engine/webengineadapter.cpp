@@ -3,17 +3,17 @@
 
 #include "webengineadapter.h"
 
-#include "addressline.h"
+#include "browser/pagewindows/addressline.h"
 #include "common/environment.h"
 #include "common/windowsystem.h"
-#include "enginepage.h"
-#include "engineview.h"
+#include "browser/page/enginepage.h"
+#include "browser/page/engineview.h"
 #include "offlineinterceptor.h"
-#include "pageannouncer.h"
-#include "pagedialogs.h"
-#include "pagewindow.h"
+#include "browser/page/pageannouncer.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/pagewindows/pagewindow.h"
 #include "privatefolder.h"
-#include "safefilename.h"
+#include "browser/dialogs/safefilename.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -4,11 +4,11 @@
 #include "enginepage.h"
 
 #include "common/environment.h"
-#include "credentialsdialog.h"
-#include "handlername.h"
-#include "javascriptdialog.h"
-#include "pagedialogs.h"
-#include "safefilename.h"
+#include "browser/dialogs/credentialsdialog.h"
+#include "browser/policies/handlername.h"
+#include "browser/dialogs/javascriptdialog.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/dialogs/safefilename.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
