@@ -5,7 +5,9 @@
 #include "app/startup.h"
 #include "browser/browserpanel.h"
 #include "browser/dialogs/pagedialogs.h"
+#include "browser/engine/engineprofile.h"
 #include "browser/engine/webengineadapter.h"
+#include "browser/engine/zoomsteps.h"
 #include "defaultbrowserrecorder.h"
 #include "localserver.h"
 #include "pagescript.h"
@@ -230,7 +232,7 @@ void TestWebEngine::acceptLanguageOfTheDesktop()
 {
     QFETCH(QStringList, languages);
     QFETCH(QString, header);
-    QCOMPARE(WebEngineAdapter::acceptLanguageFor(languages), header);
+    QCOMPARE(acceptLanguageFor(languages), header);
 }
 
 void TestWebEngine::pageAsABrowserShowsIt()
@@ -242,7 +244,7 @@ void TestWebEngine::pageAsABrowserShowsIt()
     QWebEnginePage *page = viewOf(m_panel)->page();
     // The request spoke the desktop's languages.
     QCOMPARE(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language"),
-             WebEngineAdapter::acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
+             acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
     QVERIFY(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language").startsWith("zh-"));
     // Each Flash movie, the late one too, is a note the size the movie would have had; what is
     // not Flash stays.
@@ -492,10 +494,10 @@ void TestWebEngine::silentDecidesOverThePagesBoxes()
 
 void TestWebEngine::textSizeLevels()
 {
-    QCOMPARE(WebEngineAdapter::zoomFactorForLevel(2), 1.0);
+    QCOMPARE(ZoomSteps::factorForLevel(2), 1.0);
     for (int level = 1; level <= 4; ++level)
-        QVERIFY(WebEngineAdapter::zoomFactorForLevel(level)
-                > WebEngineAdapter::zoomFactorForLevel(level - 1));
+        QVERIFY(ZoomSteps::factorForLevel(level)
+                > ZoomSteps::factorForLevel(level - 1));
 
     m_host = std::make_unique<QWidget>();
     m_panel = new BrowserPanel(m_host.get());
@@ -506,7 +508,7 @@ void TestWebEngine::textSizeLevels()
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
-    QCOMPARE(viewOf(m_panel)->page()->zoomFactor(), WebEngineAdapter::zoomFactorForLevel(4));
+    QCOMPARE(viewOf(m_panel)->page()->zoomFactor(), ZoomSteps::factorForLevel(4));
 }
 
 void TestWebEngine::offlineKeepsRequestsHome()

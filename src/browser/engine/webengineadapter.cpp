@@ -3,26 +3,22 @@
 
 #include "webengineadapter.h"
 
-#include "browser/pagewindows/addressline.h"
-#include "common/environment.h"
-#include "common/windowsystem.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/dialogs/safefilename.h"
 #include "browser/page/enginepage.h"
 #include "browser/page/engineview.h"
-#include "offlineinterceptor.h"
 #include "browser/page/pageannouncer.h"
-#include "browser/dialogs/pagedialogs.h"
+#include "browser/pagewindows/addressline.h"
 #include "browser/pagewindows/pagewindow.h"
-#include "privatefolder.h"
-#include "browser/dialogs/safefilename.h"
+#include "common/windowsystem.h"
+#include "engineprofile.h"
+#include "enginestart.h"
+#include "offlineinterceptor.h"
+#include "zoomsteps.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
@@ -30,166 +26,13 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <memory>
 #include <utility>
 
-#include <array>
-#include <vector>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-// Qt WebEngine ends the whole process when it cannot find its helper process. Looking where it
-// will look, first, turns a broken installation into an engine that cannot be created.
-//
-// Qt has no public call for the helper's path, so this is Qt's own search, as subProcessPath()
-// in qtwebengine's src/core/web_engine_library_info.cpp does it in 6.4 and in 6.8 alike:
-// QTWEBENGINEPROCESS_PATH alone when it is set; otherwise LibraryExecutablesPath, then
-// BinariesPath (the Qt installer's layout on Windows), then the program's own folder. A macOS
-// framework build keeps the helper inside the framework bundle, where the engine always finds it.
-bool helperProcessFound()
-{
-#if defined(Q_OS_DARWIN) && defined(QT_MAC_FRAMEWORK_BUILD)
-    return true;
-#else
-    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
-    if (!fromEnvironment.isEmpty())
-        return QFileInfo::exists(fromEnvironment);
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    // The name Qt was built with, a debug postfix included.
-    const QStringList names { QString::fromLatin1(qWebEngineProcessName()) };
-#elif defined(Q_OS_WIN)
-    // Before 6.6 Qt does not say; a debug-and-release build adds its postfix "d" in Debug.
-    const QStringList names { QStringLiteral("QtWebEngineProcess"),
-                              QStringLiteral("QtWebEngineProcessd") };
-#else
-    const QStringList names { QStringLiteral("QtWebEngineProcess") };
-#endif
-#if defined(Q_OS_WIN)
-    const QString suffix = QStringLiteral(".exe");
-#else
-    const QString suffix;
-#endif
-    const QStringList folders { QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath),
-                                QLibraryInfo::path(QLibraryInfo::BinariesPath),
-                                QCoreApplication::applicationDirPath() };
-    for (const QString &folder : folders) {
-        for (const QString &name : names) {
-            if (QFileInfo::exists(folder + u'/' + name + suffix))
-                return true;
-        }
-    }
-    return false;
-#endif
-}
-
-// The File System Access pickers, taken out of every frame before its scripts run: a page that
-// has used one leaves the engine to crash when the program ends.
-QWebEngineScript withoutFilePickers()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("withoutFilePickers"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral(
-            "(function () {"
-            "  for (const name of ['showOpenFilePicker', 'showSaveFilePicker',"
-            "                      'showDirectoryPicker']) {"
-            "    delete Window.prototype[name];"
-            "    delete window[name];"
-            "  }"
-            "  if (typeof DataTransferItem !== 'undefined')"
-            "    delete DataTransferItem.prototype.getAsFileSystemHandle;"
-            "})();"));
-    return script;
-}
-
-// In place of the blank box of an old decoration's Flash movie, which no engine plays any more,
-// a note that says so, the size the movie would have had. In the program's own world, so the
-// page's scripts cannot stop it.
-QWebEngineScript flashNotes()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("flashNotes"));
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral(R"((function () {
-  const swf = (address) => (address || '').toLowerCase().split(/[?#]/)[0].endsWith('.swf');
-  const isFlash = (element) => {
-    const type = (element.getAttribute('type') || '').toLowerCase();
-    if (type.includes('shockwave-flash') || type.includes('futuresplash'))
-      return true;
-    if (swf(element.getAttribute('src')) || swf(element.getAttribute('data')))
-      return true;
-    if (element.localName !== 'object')
-      return false;
-    if ((element.getAttribute('classid') || '').toLowerCase()
-          .includes('d27cdb6e-ae6d-11cf-96b8-444553540000'))
-      return true;
-    for (const param of element.querySelectorAll('param')) {
-      const name = (param.getAttribute('name') || '').toLowerCase();
-      if ((name === 'movie' || name === 'src') && swf(param.getAttribute('value')))
-        return true;
-    }
-    return false;
-  };
-  const size = (value, measured) =>
-    /^\d+$/.test(value || '') ? value + 'px' : (value || (measured ? measured + 'px' : ''));
-  const replace = (element) => {
-    if (!element.isConnected || !isFlash(element))
-      return;
-    const outer = element.parentElement && element.parentElement.closest('object');
-    if (outer && isFlash(outer))
-      return replace(outer);
-    const box = element.getBoundingClientRect();
-    const note = document.createElement('div');
-    note.setAttribute('role', 'note');
-    note.textContent = 'Flash 内容无法显示：Flash 已不再受支持。';
-    note.style.cssText = 'display:inline-flex;align-items:center;justify-content:center;'
-      + 'box-sizing:border-box;overflow:hidden;padding:4px;border:1px solid #bbb;'
-      + 'background:#f4f4f4;color:#444;font:13px/1.4 sans-serif;text-align:center;'
-      + 'min-width:120px;min-height:2em;vertical-align:middle;';
-    note.style.width = size(element.getAttribute('width'), Math.round(box.width));
-    note.style.height = size(element.getAttribute('height'), Math.round(box.height));
-    element.replaceWith(note);
-  };
-  const sweep = (root) => root.querySelectorAll('embed, object').forEach(replace);
-  sweep(document);
-  new MutationObserver((changes) => {
-    for (const change of changes) {
-      for (const node of change.addedNodes) {
-        if (node.nodeType !== Node.ELEMENT_NODE)
-          continue;
-        if (node.matches('embed, object'))
-          replace(node);
-        else
-          sweep(node);
-      }
-    }
-  }).observe(document.documentElement, { childList: true, subtree: true });
-})();)"));
-    return script;
-}
-
-// The desktop's sans face: Chromium's own default for Latin is a serif one. Characters the face
-// lacks (Chinese ones among them) come from the desktop's fallback for it, its sans faces.
-QString desktopSansFamily()
-{
-    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
-}
 
 QRect availableAreaFor(const QWidget *widget)
 {
@@ -201,51 +44,9 @@ QRect availableAreaFor(const QWidget *widget)
 
 } // namespace
 
-bool engineHasRoomToStart()
-{
-#ifdef Q_OS_UNIX
-    // Measured on x86-64 with Qt WebEngine 6.4.2 (Chromium 90), whose browser process dies
-    // under a limit below about 3.9 GB, and 6.8.2 (Chromium 118), below about 4.4 GB, each in
-    // the engine's start-up (a failed CHECK); below about 2.5 GB Mesa's usual software OpenGL
-    // dies as QApplication is made. Its renderers need more; where they cannot start the panel
-    // says so.
-    constexpr rlim_t leastAddressSpace = rlim_t(9) << 29; // 4.5 GiB
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        && limit.rlim_cur < leastAddressSpace) {
-        // Mesa's simplest software renderer, which needs no code generator: it draws the error
-        // box within the limit, on X11 and Wayland alike.
-        setForTheProgram("LIBGL_ALWAYS_SOFTWARE", "1");
-        setForTheProgram("GALLIUM_DRIVER", "softpipe");
-        return false;
-    }
-#endif
-    return true;
-}
-
 std::unique_ptr<BrowserEngine> createWebEngine()
 {
     return std::make_unique<WebEngineAdapter>();
-}
-
-void chooseEngineStorage()
-{
-    PrivateFolder::parentFolder();
-}
-
-void keepProgramResourcesFromPages()
-{
-    // Qt WebEngine registers qrc: itself as a secure scheme that any page can load from: every
-    // site could draw the program's icon into a canvas and read it back, or frame the program's
-    // own pages. Registered first as local, like file:, it is out of reach of web pages, which
-    // the engine refuses as it refuses them a file of the user's; the program's pages need none
-    // of it (they are shown from their text). Qt keeps a scheme registered before it starts.
-    if (QWebEngineUrlScheme::schemeByName(QByteArrayLiteral("qrc")).name().isEmpty()) {
-        QWebEngineUrlScheme qrc(QByteArrayLiteral("qrc"));
-        qrc.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        qrc.setFlags(QWebEngineUrlScheme::LocalScheme);
-        QWebEngineUrlScheme::registerScheme(qrc);
-    }
 }
 
 WebEngineAdapter::WebEngineAdapter() : m_closeDeadline(new QTimer(this))
@@ -261,83 +62,13 @@ WebEngineAdapter::~WebEngineAdapter()
     release();
 }
 
-QString WebEngineAdapter::acceptLanguageFor(const QStringList &languages)
-{
-    QStringList weighted;
-    for (const QString &language : languages) {
-        // "C" is no language; the engine's own default stands then.
-        if (language.isEmpty() || language == u"C" || weighted.contains(language)
-            || weighted.size() == 10)
-            continue;
-        weighted << language;
-    }
-    for (qsizetype i = 1; i < weighted.size(); ++i)
-        weighted[i] += QStringLiteral(";q=0.%1").arg(10 - i);
-    return weighted.join(u',');
-}
-
-qreal WebEngineAdapter::zoomStep(qreal factor, int direction)
-{
-    // The steps browsers take, within what the engine accepts (0.25 to 5).
-    static constexpr std::array<qreal, 17> steps { 0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0,
-                                                   1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0,
-                                                   5.0 };
-    constexpr qreal slack = 0.001;
-    if (direction > 0) {
-        for (qreal step : steps) {
-            if (step > factor + slack)
-                return step;
-        }
-        return steps.back();
-    }
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        if (*step < factor - slack)
-            return *step;
-    }
-    return steps.front();
-}
-
-qreal WebEngineAdapter::zoomFactorForLevel(int level)
-{
-    // Level 2 is the page's own size; the steps follow the usual browser text sizes.
-    static constexpr std::array<qreal, 5> factors { 0.75, 0.9, 1.0, 1.2, 1.5 };
-    return factors[size_t(qBound(0, level, int(factors.size()) - 1))];
-}
-
 bool WebEngineAdapter::createView(QWidget *host, const QRect &rect)
 {
     if (!host || m_view || !helperProcessFound())
         return false;
-    // Off the record (no storage name) the engine still writes a page's IndexedDB, Cache API,
-    // service workers and quota database, into the user's data folder unless told otherwise
-    // (ProfileAdapter::dataPath() in Qt 6.4 and 6.8), and leaves them there: it is told to use
-    // a private folder that goes with the program.
-    // The engine's threads may still write there after the profile has gone, until the engine
-    // itself ends with the application: the folders go only after that, as the process ends.
-    static std::vector<std::unique_ptr<PrivateFolder>> storageFolders;
-    auto storage = std::make_unique<PrivateFolder>();
-    if (!storage->isValid())
+    m_profile = makeProgramProfile();
+    if (!m_profile)
         return false;
-    const QString storagePath = storage->path();
-    storageFolders.push_back(std::move(storage));
-    m_profile = new QWebEngineProfile;
-    m_profile->setPersistentStoragePath(storagePath);
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
-    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    // The engine itself then refuses a page's windows that follow no click or key, before it
-    // makes a page for each: a flood of them costs the page next to nothing.
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    m_profile->scripts()->insert(withoutFilePickers());
-    m_profile->scripts()->insert(flashNotes());
-    PageAnnouncer::prepare(m_profile);
-    // The default locale is the desktop's: the program sets no other.
-    if (const QString languages = acceptLanguageFor(QLocale().uiLanguages());
-        !languages.isEmpty())
-        m_profile->setHttpAcceptLanguage(languages);
-    const QString sans = desktopSansFamily();
-    settings->setFontFamily(QWebEngineSettings::StandardFont, sans);
-    settings->setFontFamily(QWebEngineSettings::SansSerifFont, sans);
     QObject::connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile,
                      [this](QWebEngineDownloadRequest *download) { askWhereToSave(download); });
     m_view = makeView(host);
@@ -579,7 +310,7 @@ void WebEngineAdapter::setSilent(bool silent)
 
 void WebEngineAdapter::setTextSize(int level)
 {
-    m_zoomFactor = zoomFactorForLevel(level);
+    m_zoomFactor = ZoomSteps::factorForLevel(level);
     if (m_view)
         static_cast<EnginePage *>(m_view->page())->setBaseZoom(m_zoomFactor);
 }
@@ -632,10 +363,10 @@ void WebEngineAdapter::run(Command command)
         page->triggerAction(QWebEnginePage::Forward);
         break;
     case Command::ZoomIn:
-        page->setZoomFactor(zoomStep(page->zoomFactor(), 1));
+        page->setZoomFactor(ZoomSteps::next(page->zoomFactor(), 1));
         break;
     case Command::ZoomOut:
-        page->setZoomFactor(zoomStep(page->zoomFactor(), -1));
+        page->setZoomFactor(ZoomSteps::next(page->zoomFactor(), -1));
         break;
     case Command::ZoomReset:
         page->setBaseZoom(m_zoomFactor);

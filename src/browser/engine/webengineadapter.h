@@ -46,13 +46,6 @@ public:
     // hung, gone, or never started); a question it shows stops the clock.
     static constexpr int closeAnswerMs = 1000;
 
-    static qreal zoomFactorForLevel(int level);
-    // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
-    // first; empty when the desktop names none.
-    static QString acceptLanguageFor(const QStringList &languages);
-    // The next zoom factor up or down from factor, in a browser's steps.
-    static qreal zoomStep(qreal factor, int direction);
-
 private:
     EngineView *makeView(QWidget *parent);
     void reportFrom(EnginePage *page);
