@@ -1139,7 +1139,7 @@ void TestHostilePages::crashLoopEnds()
         QCOMPARE(page->title(), u"crashing"_s);
         return;
     }
-    QCOMPARE(reloads, EnginePage::maxQuickReloads);
+    QCOMPARE(reloads, RendererRecovery::maxQuickReloads);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
     // The program's page names the page that stopped, as the corner shows it.
     QTRY_COMPARE(m_panel->address(), m_server.url(u"/crashing.html"_s));
