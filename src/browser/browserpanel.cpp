@@ -73,11 +73,8 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
     connect(m_engine.get(), &BrowserEngine::closeRefused, this, &BrowserPanel::closeRefused);
     connect(m_engine.get(), &BrowserEngine::drawableChanged, this,
             [this](bool drawable) { showNoPageNotice(!drawable); });
-    m_engine->setOffline(m_offline);
-    m_engine->setSilent(m_silent);
-    m_engine->setTextSize(m_fontSize);
     if (!m_url.isEmpty())
-        m_engine->navigate(m_url);
+        m_engine->navigate(QUrl(m_url));
     return true;
 }
 
@@ -85,7 +82,17 @@ void BrowserPanel::setUrl(const QString &address)
 {
     m_url = address;
     if (m_engine)
-        m_engine->navigate(m_url);
+        m_engine->navigate(QUrl(m_url));
+}
+
+void BrowserPanel::runChoice(const QString &itemScript)
+{
+    m_url = itemScript;
+    static constexpr QLatin1StringView scriptScheme("javascript:");
+    if (m_engine)
+        m_engine->runChoice(itemScript.startsWith(scriptScheme, Qt::CaseInsensitive)
+                                    ? itemScript.sliced(scriptScheme.size())
+                                    : itemScript);
 }
 
 void BrowserPanel::run(BrowserEngine::Command command)

@@ -20,9 +20,10 @@ ARROWS = {
     "main": {"app"},
     "app": {"browser", "catalogue", "help", "common"},
     "browser": {"common"},
-    "browser/engine": {"browser", "browser/page", "browser/pagewindows",
+    "browser/engine": {"browser", "browser/page", "browser/pagewindows", "browser/downloads",
                        "browser/policies", "browser/dialogs", "common"},
     "browser/pagewindows": {"browser", "browser/page", "browser/policies", "common"},
+    "browser/downloads": {"browser/page", "browser/policies", "browser/dialogs", "common"},
     "browser/page": {"browser", "browser/policies", "browser/dialogs", "common"},
     "browser/policies": {"browser/windows", "common"},
     "browser/dialogs": {"browser/windows", "common"},
@@ -33,7 +34,7 @@ ARROWS = {
 }
 # Only these rooms talk to the engine: the face, the policies, the dialogs and the Windows pieces
 # stay free of it, so that they can be tested without one.
-ENGINE_ROOMS = {"browser/engine", "browser/page", "browser/pagewindows"}
+ENGINE_ROOMS = {"browser/engine", "browser/page", "browser/pagewindows", "browser/downloads"}
 ENGINE_HEADER = re.compile(r'#\s*include\s*<(QtWebEngine\w*/)?(QWebEngine\w*|qtwebengine\w*)(\.h)?>')
 LOCAL_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 

@@ -8,7 +8,9 @@
 #include "browser/policies/errorpages.h"
 #include "browser/policies/handlername.h"
 #include "browser/dialogs/javascriptdialog.h"
+#include "browser/dialogs/openelsewhere.h"
 #include "browser/dialogs/pagedialogs.h"
+#include "browser/dialogs/uploadfilters.h"
 #include "browser/dialogs/safefilename.h"
 
 #include <QAuthenticator>
@@ -16,11 +18,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QMetaObject>
-#include <QMimeDatabase>
 #include <QPointer>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -56,31 +55,6 @@ bool engineHandlesScheme(const QString &scheme)
     return schemes.contains(scheme.toLower());
 }
 
-// The file name patterns of what an <input type=file accept=...> takes: MIME types, kinds such
-// as image/*, and extensions.
-QStringList uploadPatterns(const QStringList &accepted)
-{
-    QStringList patterns;
-    const QMimeDatabase mimes;
-    for (const QString &entry : accepted) {
-        const QString type = entry.trimmed().toLower();
-        if (type.startsWith(u'.')) {
-            patterns << u'*' + type;
-        } else if (type.endsWith(QStringLiteral("/*"))) {
-            const QString kind = type.chopped(1);
-            const QList<QMimeType> all = mimes.allMimeTypes();
-            for (const QMimeType &mime : all) {
-                if (mime.name().startsWith(kind))
-                    patterns << mime.globPatterns();
-            }
-        } else if (const QMimeType mime = mimes.mimeTypeForName(type); mime.isValid()) {
-            patterns << mime.globPatterns();
-        }
-    }
-    patterns.removeDuplicates();
-    return patterns;
-}
-
 QString originText(const QUrl &origin)
 {
     return origin.host().isEmpty() ? origin.toString() : origin.host();
@@ -88,8 +62,11 @@ QString originText(const QUrl &origin)
 
 } // namespace
 
-EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+EnginePage::EnginePage(QWebEngineProfile *profile, const EngineOptions &options, QObject *parent)
+    : QWebEnginePage(profile, parent),
+      m_silent(options.silent),
+      m_offline(options.offline),
+      m_recovery(options.steadyAfterMs)
 {
     m_clock.start();
     m_choiceMoment.setSingleShot(true);
@@ -284,23 +261,7 @@ void EnginePage::askToOpenElsewhere(const QUrl &url, const QString &handler)
     QWidget *page = view();
     if (!page || m_closing)
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("用其他程序打开"),
-                                QStringLiteral("此页面要用其他程序打开下面的地址：\n\n%1\n\n"
-                                               "将由%2打开。要打开吗？")
-                                        .arg(url.toDisplayString(),
-                                             handler.isEmpty()
-                                                     ? QStringLiteral("系统为“%1:”地址设定的程序")
-                                                               .arg(url.scheme())
-                                                     : QStringLiteral("“%1”").arg(handler)),
-                                QMessageBox::NoButton, page->window());
-    box->setObjectName(QStringLiteral("openElsewhere"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *open = box->addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(open);
-    const QPointer<QMessageBox> answered(box);
-    runPageDialog(box, page);
-    if (answered && answered->clickedButton() == open)
+    if (confirmOpenElsewhere(url, handler, page))
         openForTheUser(url);
 }
 
@@ -347,11 +308,8 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     const QFileDialog::FileMode fileMode = mode == FileSelectOpenMultiple
             ? QFileDialog::ExistingFiles
             : mode == FileSelectUploadFolder ? QFileDialog::Directory : QFileDialog::ExistingFile;
-    QStringList filters;
-    if (const QStringList patterns = uploadPatterns(acceptedMimeTypes); !patterns.isEmpty())
-        filters << QStringLiteral("此网页接受的文件 (%1)").arg(patterns.join(u' '));
-    filters << QStringLiteral("所有文件 (*)");
-    QFileDialog *dialog = makeUploadDialog(fileMode, filters, page->window());
+    QFileDialog *dialog = makeUploadDialog(fileMode, uploadFilters(acceptedMimeTypes),
+                                           page->window());
     const QPointer<EnginePage> alive(this);
     const QPointer<QFileDialog> answered(dialog);
     if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)

@@ -4,6 +4,7 @@
 #ifndef ENGINEPAGE_H
 #define ENGINEPAGE_H
 
+#include "browser/engineoptions.h"
 #include "browser/policies/rendererrecovery.h"
 #include "browser/policies/repeatguard.h"
 #include "browser/policies/useractionclock.h"
@@ -33,19 +34,14 @@ class EnginePage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
-
-    void setSilent(bool silent) { m_silent = silent; }
-    // The program keeps every request of the page at home; a page that fails for it says so.
-    void setOffline(bool offline) { m_offline = offline; }
+    // options: silent keeps the page's own boxes from showing; offline, the program keeps every
+    // request of the page at home, and a page that fails for it says so (see engineoptions.h).
+    EnginePage(QWebEngineProfile *profile, const EngineOptions &options, QObject *parent = nullptr);
 
     // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
     // the keys or the wheel, lasts for that page only.
     void setBaseZoom(qreal factor);
 
-    // How long a page must have been shown for its renderer's death to count as "after a long
-    // while" (a test makes it short).
-    void setSteadyAfter(int ms) { m_recovery = RendererRecovery(ms); }
 
     void noteUserAction(UserActionClock::Kind kind);
     UserActionClock &userActions() { return m_actions; }
@@ -110,8 +106,8 @@ private:
     void askDocumentOrigin();
     QWidget *view() const;
 
-    bool m_silent = false;
-    bool m_offline = false;
+    const bool m_silent;
+    const bool m_offline;
     bool m_closing = false;
     qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
