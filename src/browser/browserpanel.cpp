@@ -131,10 +131,11 @@ void BrowserPanel::setBusy(bool busy)
     m_busy = busy;
     // The engine's view sets the page's own pointer on a widget of its own, over anything the
     // panel could set; while a page loads, the program's pointer is the one that tells.
-    // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2): an animated pointer, as the busy
-    // one is in most cursor themes, lets a frame callback reach a deleted object now and then,
-    // and the program dies in the middle of a load. There the page loads with the plain pointer.
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // WORKAROUND for QTBUG-117067 (fixed in Qt 6.6.1, qtwayland f2c95767; 6cc9cdbfd on dev): an
+    // animated pointer, as the busy one is in most cursor themes, lets a frame callback reach a
+    // deleted object now and then, and the program dies in the middle of a load. There the page
+    // loads with the plain pointer.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 1)
     if (onWayland())
         return;
 #endif

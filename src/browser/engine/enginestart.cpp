@@ -30,11 +30,13 @@ bool helperProcessFound()
     if (!fromEnvironment.isEmpty())
         return QFileInfo::exists(fromEnvironment);
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // WORKAROUND for Qt before 6.5 (qWebEngineProcessName() came in 6.5.0, qtwebengine
+    // 1f4fdb06b): there the helper's name is guessed.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     // The name Qt was built with, a debug postfix included.
     const QStringList names { QString::fromLatin1(qWebEngineProcessName()) };
 #elif defined(Q_OS_WIN)
-    // Before 6.6 Qt does not say; a debug-and-release build adds its postfix "d" in Debug.
+    // A debug-and-release build adds its postfix "d" in Debug.
     const QStringList names { QStringLiteral("QtWebEngineProcess"),
                               QStringLiteral("QtWebEngineProcessd") };
 #else

@@ -121,6 +121,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, const EngineOptions &options,
             });
 
     // Refused at once, so that the page's promise settles instead of waiting for ever.
+    // WORKAROUND for Qt before 6.8 (QWebEnginePermission came in 6.8.0, qtwebengine 00d7de830,
+    // and featurePermissionRequested is deprecated since): the older signal.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     connect(this, &QWebEnginePage::permissionRequested, this,
             [](QWebEnginePermission permission) { permission.deny(); });
@@ -130,6 +132,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, const EngineOptions &options,
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 #endif
+    // WORKAROUND for Qt before 6.7 (desktopMediaRequested came in 6.7.0, qtwebengine de57e1b0b):
+    // before it, screen capture comes as the DesktopVideoCapture feature, refused above.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     connect(this, &QWebEnginePage::desktopMediaRequested, this,
             [](const QWebEngineDesktopMediaRequest &request) { request.cancel(); });

@@ -81,11 +81,11 @@ QWebEngineView *PageWindows::open(EngineView *opener)
                          window->setGeometry(placePageWindow(geometry, available));
                      });
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    // WORKAROUND for Qt WebEngine before 6.8 (Chromium 102 in 6.4): the engine's new contents
-    // for the window has its renderer's view made by the opener's renderer, so the browser never
-    // computes its web preferences, and once the opener writes into the blank document
-    // (document.write, body.innerHTML) of the shown window, the engine reads those missing
-    // preferences and the whole program dies with SIGSEGV. A page that was started before it
+    // WORKAROUND for Qt before 6.8 (Qt WebEngine 6.4's Chromium 102; no Qt bug found, gone with
+    // the Chromium of 6.8): the engine's new contents for the window has its renderer's view
+    // made by the opener's renderer, so the browser never computes its web preferences, and once
+    // the opener writes into the blank document (document.write, body.innerHTML) of the shown
+    // window, the engine reads those missing preferences and the whole program dies with SIGSEGV. A page that was started before it
     // adopts the contents keeps the preferences computed for its own first document and hands
     // them on to the adopted one; applying the settings again once it is adopted makes sure.
     page->runJavaScript(QStringLiteral("0"));
