@@ -7,6 +7,7 @@
 #include "browser/dialogs/credentialsdialog.h"
 #include "browser/policies/errorpages.h"
 #include "browser/policies/handlername.h"
+#include "browser/policies/otherprograms.h"
 #include "browser/dialogs/javascriptdialog.h"
 #include "browser/dialogs/openelsewhere.h"
 #include "browser/dialogs/pagedialogs.h"
@@ -42,18 +43,6 @@
 Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 
 namespace {
-
-bool engineHandlesScheme(const QString &scheme)
-{
-    static const QSet<QString> schemes {
-        QStringLiteral("http"),     QStringLiteral("https"),       QStringLiteral("ws"),
-        QStringLiteral("wss"),      QStringLiteral("file"),        QStringLiteral("data"),
-        QStringLiteral("blob"),     QStringLiteral("about"),       QStringLiteral("javascript"),
-        QStringLiteral("filesystem"), QStringLiteral("view-source"), QStringLiteral("qrc"),
-        QStringLiteral("chrome"),   QStringLiteral("chrome-error"), QStringLiteral("devtools"),
-    };
-    return schemes.contains(scheme.toLower());
-}
 
 QString originText(const QUrl &origin)
 {
