@@ -143,7 +143,7 @@ void MainWindow::onWillBeDestroyed()
 void MainWindow::onMenuTriggered(QAction *action)
 {
     if (const DecorationItem *item = catalogueItemFor(action))
-        m_panel->setUrl(itemScriptFor(*item));
+        m_panel->runChoice(itemScriptFor(*item));
 }
 
 void MainWindow::showOverDisplay()

@@ -32,12 +32,12 @@ public:
 
     // Puts the engine's view into host, over rect. False when the engine cannot be created.
     virtual bool createView(QWidget *host, const QRect &rect) = 0;
-    virtual void setOffline(bool offline) = 0;
-    virtual void setSilent(bool silent) = 0;
-    // level 0..4, smallest to largest; 2 is the engine's normal size
-    virtual void setTextSize(int level) = 0;
-    // Returns before the page has loaded or the script has run.
-    virtual void navigate(const QString &address) = 0;
+    // Loads address in the view; a script address runs in the page shown, as a page's own
+    // would. Returns before the page has loaded or the script has run.
+    virtual void navigate(const QUrl &address) = 0;
+    // The user's choice from a menu: script runs in the page shown, as the user's act (a window
+    // it opens, a sound it starts). Returns before it has run.
+    virtual void runChoice(const QString &script) = 0;
     virtual void fitView(const QRect &rect) = 0;
     virtual void focusView() = 0;
     virtual void run(Command command) = 0;

@@ -73,11 +73,8 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
     connect(m_engine.get(), &BrowserEngine::closeRefused, this, &BrowserPanel::closeRefused);
     connect(m_engine.get(), &BrowserEngine::drawableChanged, this,
             [this](bool drawable) { showNoPageNotice(!drawable); });
-    m_engine->setOffline(m_offline);
-    m_engine->setSilent(m_silent);
-    m_engine->setTextSize(m_fontSize);
     if (!m_url.isEmpty())
-        m_engine->navigate(m_url);
+        m_engine->navigate(QUrl(m_url));
     return true;
 }
 
@@ -85,7 +82,17 @@ void BrowserPanel::setUrl(const QString &address)
 {
     m_url = address;
     if (m_engine)
-        m_engine->navigate(m_url);
+        m_engine->navigate(QUrl(m_url));
+}
+
+void BrowserPanel::runChoice(const QString &itemScript)
+{
+    m_url = itemScript;
+    static constexpr QLatin1StringView scriptScheme("javascript:");
+    if (m_engine)
+        m_engine->runChoice(itemScript.startsWith(scriptScheme, Qt::CaseInsensitive)
+                                    ? itemScript.sliced(scriptScheme.size())
+                                    : itemScript);
 }
 
 void BrowserPanel::run(BrowserEngine::Command command)
@@ -124,10 +131,11 @@ void BrowserPanel::setBusy(bool busy)
     m_busy = busy;
     // The engine's view sets the page's own pointer on a widget of its own, over anything the
     // panel could set; while a page loads, the program's pointer is the one that tells.
-    // WORKAROUND for Qt Wayland before 6.8 (seen with 6.4.2): an animated pointer, as the busy
-    // one is in most cursor themes, lets a frame callback reach a deleted object now and then,
-    // and the program dies in the middle of a load. There the page loads with the plain pointer.
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // WORKAROUND for QTBUG-117067 (fixed in Qt 6.6.1, qtwayland f2c95767; 6cc9cdbfd on dev): an
+    // animated pointer, as the busy one is in most cursor themes, lets a frame callback reach a
+    // deleted object now and then, and the program dies in the middle of a load. There the page
+    // loads with the plain pointer.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 1)
     if (onWayland())
         return;
 #endif

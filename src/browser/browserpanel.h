@@ -29,24 +29,22 @@ class BrowserPanel : public QWidget
     Q_OBJECT
 
 public:
-    // Text size levels; Medium is the engine's normal size.
-    enum FontSize { Smallest = 0, Smaller = 1, Medium = 2, Larger = 3, Largest = 4 };
-
     explicit BrowserPanel(QWidget *parent = nullptr);
     ~BrowserPanel() override;
 
-    // Settings taken by create(); after that only setUrl() has an effect on the engine.
-    void setFontSize(int level) { m_fontSize = level; }
-    void setOffline(bool offline) { m_offline = offline; }
-    void setSilent(bool silent) { m_silent = silent; }
-
-    // Puts the engine's view in, hands it the settings and starts loading url() if there is one.
+    // Puts the engine's view in and starts loading url() if there is one. The engine comes with
+    // the panel's settings of text size, offline and silent (see engineoptions.h).
     // On failure the engine is gone and the panel must not be used.
     bool create(std::unique_ptr<BrowserEngine> engine);
     bool isCreated() const { return m_engine != nullptr; }
 
     // The address operation: keeps a copy and navigates every time, the same address included.
+    // A script address runs in the page shown as the page's own script would.
     void setUrl(const QString &address);
+    // The user's choice from a menu, an item's script as an address ("javascript:…"): kept as
+    // url() as well, and run in the page shown as the user's act, every time.
+    void runChoice(const QString &itemScript);
+    // The text last given, an address or a choice's script.
     QString url() const { return m_url; }
 
     // Change one dimension, keeping the position and the other dimension.
@@ -103,9 +101,6 @@ private:
     QLabel *m_bubble = nullptr;
     NoPageNotice *m_notice = nullptr;
     QPointer<QWidget> m_watchedWindow;
-    int m_fontSize = Medium;
-    bool m_offline = false;
-    bool m_silent = false;
 };
 
 #endif // BROWSERPANEL_H

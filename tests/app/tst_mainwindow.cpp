@@ -480,7 +480,7 @@ void TestMainWindow::keyboardComesBackWhenThePageWidgetWent()
     QTRY_VERIFY(QApplication::activePopupWidget());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QVERIFY(m_log->calls.last().startsWith(u"navigate(javascript:"_s));
+    QVERIFY(m_log->calls.last().startsWith(u"runChoice(window.top.space_addItem("_s));
 
     // The keyboard is the page's again, not the bar's with no title, and Esc closes.
     QTRY_VERIFY(m_log->view->hasFocus());

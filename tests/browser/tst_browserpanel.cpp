@@ -18,8 +18,8 @@ class TestBrowserPanel : public QObject
 private Q_SLOTS:
     void init() { failOnAnyWarning(); }
 
-    void createsWithSettingsInOrder_data();
-    void createsWithSettingsInOrder();
+    void createsThenNavigates_data();
+    void createsThenNavigates();
     void everyAddressIsOneNavigation();
     void nothingNavigatesBeforeCreation();
     void failedCreationLeavesNoEngine();
@@ -36,41 +36,30 @@ private Q_SLOTS:
     void shortenedAddressKeepsItsDomain();
 };
 
-void TestBrowserPanel::createsWithSettingsInOrder_data()
+void TestBrowserPanel::createsThenNavigates_data()
 {
-    QTest::addColumn<int>("fontSize");
-    QTest::addColumn<bool>("offline");
-    QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("calls");
 
     QTest::newRow("main window's panel")
-            << 2 << false << false << QStringLiteral("http://127.0.0.1:1/space.html")
-            << QStringList { u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
-                             u"setTextSize(2)"_s, u"navigate(http://127.0.0.1:1/space.html)"_s };
-    QTest::newRow("other settings")
-            << 4 << true << true << QStringLiteral("about:blank")
-            << QStringList { u"createView"_s, u"setOffline(true)"_s, u"setSilent(true)"_s,
-                             u"setTextSize(4)"_s, u"navigate(about:blank)"_s };
-    QTest::newRow("empty address navigates nowhere")
-            << 0 << false << false << QString()
-            << QStringList { u"createView"_s, u"setOffline(false)"_s, u"setSilent(false)"_s,
-                             u"setTextSize(0)"_s };
+            << QStringLiteral("http://127.0.0.1:1/space.html")
+            << QStringList { u"createView"_s, u"navigate(http://127.0.0.1:1/space.html)"_s };
+    QTest::newRow("empty address navigates nowhere") << QString()
+                                                      << QStringList { u"createView"_s };
+    // Only a choice from a menu is the user's act; an address is one whatever its scheme.
+    QTest::newRow("a script address is no choice")
+            << QStringLiteral("javascript:window.open('http://127.0.0.1:1/')")
+            << QStringList { u"createView"_s,
+                             u"navigate(javascript:window.open('http://127.0.0.1:1/'))"_s };
 }
 
-void TestBrowserPanel::createsWithSettingsInOrder()
+void TestBrowserPanel::createsThenNavigates()
 {
-    QFETCH(int, fontSize);
-    QFETCH(bool, offline);
-    QFETCH(bool, silent);
     QFETCH(QString, url);
     QFETCH(QStringList, calls);
 
     auto log = std::make_shared<FakeBrowserEngine::Log>();
     BrowserPanel panel;
-    panel.setFontSize(fontSize);
-    panel.setOffline(offline);
-    panel.setSilent(silent);
     panel.setUrl(url);
     QVERIFY(panel.create(std::make_unique<FakeBrowserEngine>(log)));
     QVERIFY(panel.isCreated());
@@ -87,14 +76,16 @@ void TestBrowserPanel::everyAddressIsOneNavigation()
     log->calls.clear();
 
     const QString script = u"javascript:window.top.space_addItem(13,9114,0,0,200,600,0);"_s;
-    panel.setUrl(script);
-    panel.setUrl(script);
+    const QString ran = u"runChoice(window.top.space_addItem(13,9114,0,0,200,600,0);)"_s;
+    panel.runChoice(script);
+    panel.runChoice(script);
+    QCOMPARE(panel.url(), script);
     // Still loading the first page: no waiting, no queue, no comparison with the last address.
     panel.setUrl(u"http://127.0.0.1:1/second.html"_s);
     panel.setUrl(QString());
     QCOMPARE(log->calls,
-             (QStringList { u"navigate("_s + script + u')', u"navigate("_s + script + u')',
-                            u"navigate(http://127.0.0.1:1/second.html)"_s, u"navigate()"_s }));
+             (QStringList { ran, ran, u"navigate(http://127.0.0.1:1/second.html)"_s,
+                            u"navigate()"_s }));
     QCOMPARE(panel.url(), QString());
 }
 

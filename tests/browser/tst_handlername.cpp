@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Marovine developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "browser/handlername.h"
+#include "browser/policies/handlername.h"
 #include "testmain.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,11 @@
 #include "app/mainwindow.h"
 #include "app/sitecorner.h"
 #include "browser/browserpanel.h"
-#include "browser/enginepage.h"
-#include "browser/pagedialogs.h"
-#include "browser/pagewindow.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/pagewindows/pagewindow.h"
+#include "browser/policies/rendererrecovery.h"
 #include "defaultbrowserrecorder.h"
+#include "enginetestseam.h"
 #include "localserver.h"
 #include "marovineprocess.h"
 #include "pagescript.h"
@@ -455,6 +456,7 @@ private Q_SLOTS:
     void suppressedLeavePageQuestionLetsTheNavigationGo();
     void popupsOnlyFromAnAction_data();
     void popupsOnlyFromAnAction();
+    void startAddressScriptIsNoChoice();
     void disguisedPopupShowsItsFrameAndHost_data();
     void disguisedPopupShowsItsFrameAndHost();
     void blankPopupWrittenTo_data();
@@ -481,7 +483,7 @@ private Q_SLOTS:
     void programPagesNotByALink();
 
 private:
-    QWebEnginePage *createPanel(const QString &path);
+    QWebEnginePage *createPanel(const QString &path, const EngineOptions &options = {});
     // Every download the engine has asked the program about since the panel was made (at least
     // atLeast of them) has ended, saved, cancelled or dropped, and what the program queued on
     // them has run; false when that did not come in time.
@@ -579,14 +581,14 @@ void TestHostilePages::cleanup()
     QTRY_VERIFY(openPageDialogs().isEmpty());
 }
 
-QWebEnginePage *TestHostilePages::createPanel(const QString &path)
+QWebEnginePage *TestHostilePages::createPanel(const QString &path, const EngineOptions &options)
 {
     m_host = std::make_unique<QWidget>();
     m_host->resize(800, 600);
     m_panel = new BrowserPanel(m_host.get());
     m_panel->setGeometry(0, 8, 780, 580);
     m_panel->setUrl(m_server.url(path).toString());
-    if (!m_panel->create(createWebEngine()))
+    if (!m_panel->create(createTestEngine(options)))
         return nullptr;
     QWebEngineView *view = viewOf(m_panel);
     // After the program's own handler, before the page can ask for anything.
@@ -742,7 +744,7 @@ void TestHostilePages::siteNamedForEveryKindOfAddress()
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
     };
     if (action == u"blob"_s) {
-        window->panel()->setUrl(u"javascript:window.goBlob();"_s);
+        window->panel()->runChoice(u"javascript:window.goBlob();"_s);
     } else if (action.startsWith(u"ad"_s)) {
         click(u"ad"_s);
     } else if (action == u"popup"_s) {
@@ -950,7 +952,7 @@ void TestHostilePages::popupsOnlyFromAnAction()
         QVERIFY(!at.isNull());
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
     } else if (action == u"choice"_s) {
-        m_panel->setUrl(u"javascript:window.flood();"_s);
+        m_panel->runChoice(u"javascript:window.flood();"_s);
     }
     // The page has run its flood once it answers again.
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -960,6 +962,28 @@ void TestHostilePages::popupsOnlyFromAnAction()
     QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
     QTest::qWait(0);
     QCOMPARE(pageOpenedWindows().size(), windows);
+}
+
+void TestHostilePages::startAddressScriptIsNoChoice()
+{
+    // Only a choice from a menu is the user's act: an address is none, whatever its scheme, and
+    // a script address the panel starts on opens no window.
+    const qsizetype before = m_server.requests().count(u"/other.html"_s);
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(800, 600);
+    m_panel = new BrowserPanel(m_host.get());
+    m_panel->setGeometry(0, 8, 780, 580);
+    m_panel->setUrl(u"javascript:window.open('%1');document.title='tried';void 0"_s.arg(
+            m_server.url(u"/other.html"_s).toString()));
+    QVERIFY(m_panel->create(createWebEngine()));
+    m_host->show();
+    QWebEnginePage *page = viewOf(m_panel)->page();
+    // The script has run once the title it sets shows, and the page answers after it.
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"tried"_s, loadTimeout);
+    QCOMPARE(evaluate(page, u"1"_s).toInt(), 1);
+    QTest::qWait(0);
+    QVERIFY(pageOpenedWindows().isEmpty());
+    QCOMPARE(m_server.requests().count(u"/other.html"_s), before);
 }
 
 void TestHostilePages::disguisedPopupShowsItsFrameAndHost_data()
@@ -983,7 +1007,7 @@ void TestHostilePages::disguisedPopupShowsItsFrameAndHost()
     QFETCH(QString, address);
     QWebEnginePage *page = createPanel(u"/disguise.html"_s);
     QVERIFY(page);
-    m_panel->setUrl(u"javascript:"_s + opener);
+    m_panel->runChoice(u"javascript:"_s + opener);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindows().size() == 1, loadTimeout);
     QWebEngineView *opened = pageOpenedWindows().first();
     QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), caption, loadTimeout);
@@ -1026,7 +1050,7 @@ void TestHostilePages::blankPopupWrittenTo()
         QVERIFY(!at.isNull());
         QTest::mouseClick(viewOf(m_panel)->focusProxy(), Qt::LeftButton, {}, at);
     } else {
-        m_panel->setUrl(u"javascript:window.fill();"_s);
+        m_panel->runChoice(u"javascript:window.fill();"_s);
     }
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.filled === true"_s).toBool(), true,
                               loadTimeout);
@@ -1121,11 +1145,8 @@ void TestHostilePages::crashLoopEnds()
     QFETCH(int, steadyAfterMs);
     QFETCH(int, kills);
     QFETCH(bool, stopped);
-    QWebEnginePage *page = createPanel(u"/crashing.html"_s);
+    QWebEnginePage *page = createPanel(u"/crashing.html"_s, { .steadyAfterMs = steadyAfterMs });
     QVERIFY(page);
-    auto *enginePage = qobject_cast<EnginePage *>(page);
-    QVERIFY(enginePage);
-    enginePage->setSteadyAfter(steadyAfterMs);
     const qsizetype first = m_server.requests().count(u"/crashing.html"_s);
 
     for (int kill = 0; kill < kills; ++kill) {
@@ -1142,7 +1163,7 @@ void TestHostilePages::crashLoopEnds()
         QCOMPARE(page->title(), u"crashing"_s);
         return;
     }
-    QCOMPARE(reloads, EnginePage::maxQuickReloads);
+    QCOMPARE(reloads, RendererRecovery::maxQuickReloads);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
     // The program's page names the page that stopped, as the corner shows it.
     QTRY_COMPARE(m_panel->address(), m_server.url(u"/crashing.html"_s));
@@ -1429,7 +1450,7 @@ void TestHostilePages::permissionRequestsSettle()
     QWebEnginePage *page = createPanel(u"/ask.html"_s);
     QVERIFY(page);
     // From the user's choice, as a page would ask after a click.
-    m_panel->setUrl(u"javascript:window.ask.%1();"_s.arg(what));
+    m_panel->runChoice(u"javascript:window.ask.%1();"_s.arg(what));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.answer"_s).toString(), u"denied"_s, 10000);
 }
 

@@ -5,9 +5,9 @@
 // display (xdotool), in the panel's window and in a window the page opened.
 
 #include "browser/browserpanel.h"
-#include "browser/credentialsdialog.h"
-#include "browser/javascriptdialog.h"
-#include "browser/pagedialogs.h"
+#include "browser/dialogs/credentialsdialog.h"
+#include "browser/dialogs/javascriptdialog.h"
+#include "browser/dialogs/pagedialogs.h"
 #include "localserver.h"
 #include "pagescript.h"
 #include "testmain.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Marovine developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "browser/safefilename.h"
+#include "browser/dialogs/safefilename.h"
 
 #include <QTest>
 

@@ -4,9 +4,11 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "browser/browserpanel.h"
-#include "browser/pagedialogs.h"
-#include "browser/webengineadapter.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/engine/engineprofile.h"
+#include "browser/engine/zoomsteps.h"
 #include "defaultbrowserrecorder.h"
+#include "enginetestseam.h"
 #include "localserver.h"
 #include "pagescript.h"
 #include "processkill.h"
@@ -230,7 +232,7 @@ void TestWebEngine::acceptLanguageOfTheDesktop()
 {
     QFETCH(QStringList, languages);
     QFETCH(QString, header);
-    QCOMPARE(WebEngineAdapter::acceptLanguageFor(languages), header);
+    QCOMPARE(acceptLanguageFor(languages), header);
 }
 
 void TestWebEngine::pageAsABrowserShowsIt()
@@ -242,7 +244,7 @@ void TestWebEngine::pageAsABrowserShowsIt()
     QWebEnginePage *page = viewOf(m_panel)->page();
     // The request spoke the desktop's languages.
     QCOMPARE(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language"),
-             WebEngineAdapter::acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
+             acceptLanguageFor(QLocale().uiLanguages()).toLatin1());
     QVERIFY(m_server.lastHeader(u"/decorated.html"_s, "Accept-Language").startsWith("zh-"));
     // Each Flash movie, the late one too, is a note the size the movie would have had; what is
     // not Flash stays.
@@ -374,8 +376,8 @@ void TestWebEngine::itemScriptRunsInThePageShown()
     const QUrl address = page->url();
 
     const QString script = u"javascript:window.top.space_addItem(13,41982,-575,152,550,100,0);"_s;
-    m_panel->setUrl(script);
-    m_panel->setUrl(script);
+    m_panel->runChoice(script);
+    m_panel->runChoice(script);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.length"_s).toInt(), 2, loadTimeout);
     QCOMPARE(evaluate(page, u"window.calls.join(';')"_s).toString(),
              u"13,41982,-575,152,550,100,0;13,41982,-575,152,550,100,0"_s);
@@ -388,8 +390,8 @@ void TestWebEngine::scriptValueDoesNotReplaceThePage()
     createPanel(u"/space.html"_s);
     QWebEnginePage *page = viewOf(m_panel)->page();
     // Loaded as an address, a script whose value is a string replaces the document with it.
-    m_panel->setUrl(u"javascript:'replaced'"_s);
-    m_panel->setUrl(u"javascript:window.top.space_addItem(1,2,3,4,5,6,7);"_s);
+    m_panel->runChoice(u"javascript:'replaced'"_s);
+    m_panel->runChoice(u"javascript:window.top.space_addItem(1,2,3,4,5,6,7);"_s);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.length"_s).toInt(), 1, loadTimeout);
     QCOMPARE(evaluate(page, u"document.title"_s).toString(), u"space"_s);
     QCOMPARE(evaluate(page, u"document.getElementById('popup') !== null"_s).toBool(), true);
@@ -402,7 +404,7 @@ void TestWebEngine::newWindowOpensBesideThePanel()
     QVERIFY(!pageOpenedWindow());
 
     // A link followed on a catalogue choice: the user's action, so the window may open.
-    m_panel->setUrl(u"javascript:document.getElementById('popup').click()"_s);
+    m_panel->runChoice(u"javascript:document.getElementById('popup').click()"_s);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
     QWebEngineView *opened = pageOpenedWindow();
     QTRY_COMPARE_WITH_TIMEOUT(opened->url().path(), u"/other.html"_s, loadTimeout);
@@ -436,7 +438,7 @@ void TestWebEngine::deadRendererBringsThePageBack()
     QVERIFY(page->renderProcessPid() > 0 && page->renderProcessPid() != pid);
 
     // And the panel still takes addresses.
-    m_panel->setUrl(u"javascript:window.top.space_addItem(2,5880,0,0,1,1,0);"_s);
+    m_panel->runChoice(u"javascript:window.top.space_addItem(2,5880,0,0,1,1,0);"_s);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, u"window.calls.join(';')"_s).toString(),
                               u"2,5880,0,0,1,1,0"_s, loadTimeout);
 
@@ -465,9 +467,8 @@ void TestWebEngine::silentDecidesOverThePagesBoxes()
     m_host = std::make_unique<QWidget>();
     m_panel = new BrowserPanel(m_host.get());
     m_panel->resize(400, 300);
-    m_panel->setSilent(silent);
     m_panel->setUrl(m_server.url(u"/space.html"_s).toString());
-    QVERIFY(m_panel->create(createWebEngine()));
+    QVERIFY(m_panel->create(createTestEngine({ .silent = silent })));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
@@ -492,21 +493,20 @@ void TestWebEngine::silentDecidesOverThePagesBoxes()
 
 void TestWebEngine::textSizeLevels()
 {
-    QCOMPARE(WebEngineAdapter::zoomFactorForLevel(2), 1.0);
+    QCOMPARE(ZoomSteps::factorForLevel(2), 1.0);
     for (int level = 1; level <= 4; ++level)
-        QVERIFY(WebEngineAdapter::zoomFactorForLevel(level)
-                > WebEngineAdapter::zoomFactorForLevel(level - 1));
+        QVERIFY(ZoomSteps::factorForLevel(level)
+                > ZoomSteps::factorForLevel(level - 1));
 
     m_host = std::make_unique<QWidget>();
     m_panel = new BrowserPanel(m_host.get());
     m_panel->resize(400, 300);
-    m_panel->setFontSize(BrowserPanel::Largest);
     m_panel->setUrl(m_server.url(u"/space.html"_s).toString());
-    QVERIFY(m_panel->create(createWebEngine()));
+    QVERIFY(m_panel->create(createTestEngine({ .fontSize = 4 })));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
-    QCOMPARE(viewOf(m_panel)->page()->zoomFactor(), WebEngineAdapter::zoomFactorForLevel(4));
+    QCOMPARE(viewOf(m_panel)->page()->zoomFactor(), ZoomSteps::factorForLevel(4));
 }
 
 void TestWebEngine::offlineKeepsRequestsHome()
@@ -514,10 +514,9 @@ void TestWebEngine::offlineKeepsRequestsHome()
     m_host = std::make_unique<QWidget>();
     m_panel = new BrowserPanel(m_host.get());
     m_panel->resize(400, 300);
-    m_panel->setOffline(true);
     m_panel->setUrl(m_server.url(u"/offline.html"_s).toString());
     const auto quiet = quietErrorPageConsole();
-    QVERIFY(m_panel->create(createWebEngine()));
+    QVERIFY(m_panel->create(createTestEngine({ .offline = true })));
     QSignalSpy loaded(viewOf(m_panel), &QWebEngineView::loadFinished);
     m_host->show();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
@@ -758,7 +757,7 @@ void TestWebEngine::teardownOfTheRealWindow()
     QSignalSpy loaded(viewOf(window->panel()), &QWebEngineView::loadFinished);
     window->showOverDisplay();
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), loadTimeout);
-    window->panel()->setUrl(u"javascript:document.getElementById('popup').click()"_s);
+    window->panel()->runChoice(u"javascript:document.getElementById('popup').click()"_s);
     QTRY_VERIFY_WITH_TIMEOUT(pageOpenedWindow(), loadTimeout);
     const QPointer<QWebEngineView> opened = pageOpenedWindow();
     // The window goes with a page-opened window still open, before QApplication does.

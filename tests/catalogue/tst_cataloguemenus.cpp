@@ -25,9 +25,13 @@ const DecorationCatalogue &catalogue()
     return DecorationCatalogue::instance();
 }
 
-QString navigation(const QString &address)
+// What the engine is handed for an item's script: its script part, to run as the user's choice.
+QString choiceRun(const QString &itemScript)
 {
-    return u"navigate(%1)"_s.arg(address);
+    const QString scheme = u"javascript:"_s;
+    return itemScript.startsWith(scheme)
+            ? u"runChoice(%1)"_s.arg(itemScript.sliced(scheme.size()))
+            : u"(no item script: %1)"_s.arg(itemScript);
 }
 
 } // namespace
@@ -174,7 +178,7 @@ void TestCatalogueMenus::entryHandsItsScript()
     QAction *action = entry(category, item);
     QVERIFY(action);
     action->trigger();
-    QCOMPARE(m_log->calls, QStringList { navigation(script) });
+    QCOMPARE(m_log->calls, QStringList { choiceRun(script) });
     QCOMPARE(m_window->panel()->url(), script);
 }
 
@@ -188,7 +192,7 @@ void TestCatalogueMenus::everyEntryHandsItsOwnScript()
             m_log->calls.clear();
             action->trigger();
             QCOMPARE(m_log->calls,
-                     QStringList { navigation(itemScriptFor(*catalogue().item(c, i))) });
+                     QStringList { choiceRun(itemScriptFor(*catalogue().item(c, i))) });
             ++chosen;
         }
     }
@@ -199,7 +203,7 @@ void TestCatalogueMenus::sameEntryTwiceSendsTwice()
 {
     QAction *action = entry(3, 12);
     QVERIFY(action);
-    const QString call = navigation(u"javascript:window.top.space_addItem(5,1097,0,0,1,1,0);"_s);
+    const QString call = choiceRun(u"javascript:window.top.space_addItem(5,1097,0,0,1,1,0);"_s);
     action->trigger();
     action->trigger();
     QCOMPARE(m_log->calls, QStringList({ call, call }));
@@ -253,7 +257,7 @@ void TestCatalogueMenus::clickedEntryIsChosen()
         QVERIFY2(clickMenuEntry(menu, action), qPrintable(action->text()));
         QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(m_log->calls,
-                 QStringList { navigation(
+                 QStringList { choiceRun(
                          itemScriptFor(*catalogue().item(choice.category, choice.item))) });
     }
 }

@@ -26,24 +26,14 @@ bool FakeBrowserEngine::createView(QWidget *host, const QRect &rect)
     return true;
 }
 
-void FakeBrowserEngine::setOffline(bool offline)
+void FakeBrowserEngine::navigate(const QUrl &address)
 {
-    m_log->calls.append(QStringLiteral("setOffline(%1)").arg(offline ? u"true" : u"false"));
+    m_log->calls.append(QStringLiteral("navigate(%1)").arg(address.toString()));
 }
 
-void FakeBrowserEngine::setSilent(bool silent)
+void FakeBrowserEngine::runChoice(const QString &script)
 {
-    m_log->calls.append(QStringLiteral("setSilent(%1)").arg(silent ? u"true" : u"false"));
-}
-
-void FakeBrowserEngine::setTextSize(int level)
-{
-    m_log->calls.append(QStringLiteral("setTextSize(%1)").arg(level));
-}
-
-void FakeBrowserEngine::navigate(const QString &address)
-{
-    m_log->calls.append(QStringLiteral("navigate(%1)").arg(address));
+    m_log->calls.append(QStringLiteral("runChoice(%1)").arg(script));
 }
 
 void FakeBrowserEngine::fitView(const QRect &rect)

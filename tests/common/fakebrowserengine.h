@@ -13,8 +13,8 @@
 
 #include <memory>
 
-// Records every call the panel makes, in order, as text: "navigate(javascript:...)",
-// "run(Reload)". The log
+// Records every call the panel makes, in order, as text: "navigate(http://...)",
+// "runChoice(window.top...)", "run(Reload)". The log
 // outlives the engine (the panel owns and destroys it), so tests keep a shared pointer to it.
 class FakeBrowserEngine : public BrowserEngine
 {
@@ -34,10 +34,8 @@ public:
     explicit FakeBrowserEngine(std::shared_ptr<Log> log, bool canCreate = true);
 
     bool createView(QWidget *host, const QRect &rect) override;
-    void setOffline(bool offline) override;
-    void setSilent(bool silent) override;
-    void setTextSize(int level) override;
-    void navigate(const QString &address) override;
+    void navigate(const QUrl &address) override;
+    void runChoice(const QString &script) override;
     void fitView(const QRect &rect) override;
     void focusView() override;
     void run(Command command) override;

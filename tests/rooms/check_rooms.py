@@ -3,8 +3,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when an #include of src/ goes against the rooms' arrows or closes a circle.
 
-A unit is a header and its source (room/name); a file's "name.h" is its own room's, "room/name.h"
-another's. The drawing in README.md's Development section shows the same arrows.
+A room is a folder of src/ (an inner room, such as browser/engine, is a folder inside another);
+a unit is a header and its source (room/name). A file's "name.h" is its own room's,
+"room/name.h" another's. An inner room is its outer room's own business: a room that may use
+browser sees only the files directly in src/browser, its face. The drawing in README.md's
+Development section shows the same arrows.
+usage: check_rooms.py <src folder>
 """
 
 import pathlib
@@ -16,49 +20,67 @@ ARROWS = {
     "main": {"app"},
     "app": {"browser", "catalogue", "help", "common"},
     "browser": {"common"},
+    "browser/engine": {"browser", "browser/page", "browser/pagewindows", "browser/downloads",
+                       "browser/policies", "browser/dialogs", "common"},
+    "browser/pagewindows": {"browser", "browser/page", "browser/policies", "common"},
+    "browser/downloads": {"browser/page", "browser/policies", "browser/dialogs", "common"},
+    "browser/page": {"browser", "browser/policies", "browser/dialogs", "common"},
+    "browser/policies": {"browser/windows", "common"},
+    "browser/dialogs": {"browser/windows", "common"},
+    "browser/windows": {"common"},
     "catalogue": {"common"},
     "help": {"common"},
     "common": set(),
 }
-# Only the browser room talks to the engine.
-ENGINE_HEADER = re.compile(r'#\s*include\s*<(QtWebEngine\w*/)?QWebEngine\w*(\.h)?>')
+# Only these rooms talk to the engine: the face, the policies, the dialogs and the Windows pieces
+# stay free of it, so that they can be tested without one.
+ENGINE_ROOMS = {"browser/engine", "browser/page", "browser/pagewindows", "browser/downloads"}
+ENGINE_HEADER = re.compile(r'#\s*include\s*<(QtWebEngine\w*/)?(QWebEngine\w*|qtwebengine\w*)(\.h)?>')
 LOCAL_INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')
 
 
-def room_and_unit(src, path):
-    rel = path.relative_to(src)
-    if len(rel.parts) == 1:
-        return "main", "main/" + rel.stem
-    return rel.parts[0], rel.parts[0] + "/" + rel.stem
+def room_of(rel):
+    return "/".join(rel.parts[:-1]) or "main"
 
 
 def main():
     src = pathlib.Path(sys.argv[1])
     faults = []
     edges = {}
+    seen_rooms = set()
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
-        room, unit = room_and_unit(src, path)
+        rel = path.relative_to(src)
+        room = room_of(rel)
+        unit = room + "/" + rel.stem
         if room not in ARROWS:
             faults.append(f"{path}: room {room} is not in the drawing")
             continue
+        seen_rooms.add(room)
         text = path.read_text(encoding="utf-8")
-        if room != "browser" and ENGINE_HEADER.search(text):
-            faults.append(f"{path}: includes a Qt WebEngine header outside src/browser")
+        if room not in ENGINE_ROOMS and ENGINE_HEADER.search(text):
+            faults.append(f"{path}: includes a Qt WebEngine header outside "
+                          + ", ".join(sorted(ENGINE_ROOMS)))
         for included in LOCAL_INCLUDE.findall(text):
             if included.endswith(".moc"):
                 continue
-            parts = included.split("/")
-            if len(parts) == 1:
-                target_room, target_unit = room, room + "/" + pathlib.Path(included).stem
-            else:
-                target_room = parts[0]
-                target_unit = target_room + "/" + pathlib.Path(parts[-1]).stem
+            inc = pathlib.PurePosixPath(included)
+            target_room = room if len(inc.parts) == 1 else str(inc.parent)
+            target_unit = target_room + "/" + inc.stem
             if target_room != room and target_room not in ARROWS[room]:
-                faults.append(f"{path}: {room} may not include {included}")
+                outer = next((r for r in ARROWS[room] | {room}
+                              if target_room.startswith(r + "/")), None)
+                why = f" ({target_room} is inside {outer}; use its face)" if outer else ""
+                faults.append(f"{path}: {room} may not include {included}{why}")
             if target_unit != unit:
                 edges.setdefault(unit, set()).add(target_unit)
+
+    # In the whole tree (the one with main.cpp), a drawing that names a room no longer there has
+    # been left behind by a move.
+    whole = (src / "main.cpp").exists()
+    for room in sorted(set(ARROWS) - seen_rooms if whole else ()):
+        faults.append(f"room {room} is in the drawing but has no files")
 
     # A circle among units, whichever rooms it runs through.
     state = {}

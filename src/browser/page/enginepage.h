@@ -4,12 +4,14 @@
 #ifndef ENGINEPAGE_H
 #define ENGINEPAGE_H
 
-#include "useractionclock.h"
+#include "browser/engineoptions.h"
+#include "browser/policies/rendererrecovery.h"
+#include "browser/policies/repeatguard.h"
+#include "browser/policies/useractionclock.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QUrl>
-#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -32,21 +34,14 @@ class EnginePage : public QWebEnginePage
     Q_OBJECT
 
 public:
-    explicit EnginePage(QWebEngineProfile *profile, QObject *parent = nullptr);
-
-    void setSilent(bool silent) { m_silent = silent; }
-    // The program keeps every request of the page at home; a page that fails for it says so.
-    void setOffline(bool offline) { m_offline = offline; }
+    // options: silent keeps the page's own boxes from showing; offline, the program keeps every
+    // request of the page at home, and a page that fails for it says so (see engineoptions.h).
+    EnginePage(QWebEngineProfile *profile, const EngineOptions &options, QObject *parent = nullptr);
 
     // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
     // the keys or the wheel, lasts for that page only.
     void setBaseZoom(qreal factor);
 
-    // Reloads after a renderer died soon after its page loaded, at most this many in a row.
-    static constexpr int maxQuickReloads = 3;
-    // How long a page must have been shown for its renderer's death to count as "after a long
-    // while" (a test makes it short).
-    void setSteadyAfter(int ms) { m_steadyAfterMs = ms; }
 
     void noteUserAction(UserActionClock::Kind kind);
     UserActionClock &userActions() { return m_actions; }
@@ -96,9 +91,6 @@ protected:
                             const QStringList &acceptedMimeTypes) override;
 
 private:
-    // Notes a dialog of the page's: true when enough came just before it for it to offer to
-    // stop them.
-    bool comesInQuickSuccession();
     bool runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                    const QString &defaultValue, QString *result);
     void askForCredentials(const QUrl &url, QAuthenticator *authenticator, const QString &proxy);
@@ -107,18 +99,16 @@ private:
     void savePage();
     void onRenderProcessTerminated(RenderProcessTerminationStatus status);
     void setDrawable(bool drawable);
-    void showStoppedPage(const QUrl &address);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     // The program's own page from the resource in place of the page shown, naming the address.
     void showOwnPage(const QString &resource, const QUrl &address, const QString &reason);
     void askForOwnPage(const QUrl &address, const QString &html);
     void onUrlChanged(const QUrl &url);
     void askDocumentOrigin();
-    QString loadFailureReason(int domain, int code, const QString &engineText) const;
     QWidget *view() const;
 
-    bool m_silent = false;
-    bool m_offline = false;
+    const bool m_silent;
+    const bool m_offline;
     bool m_closing = false;
     qreal m_baseZoom = 1.0;
     UserActionClock m_actions;
@@ -127,21 +117,15 @@ private:
     // Ends the moment after a catalogue choice in which the engine lets the page open a window.
     QTimer m_choiceMoment;
 
-    // When the page's recent dialogs came, and the origins that may show no more.
-    QElapsedTimer m_sinceCreated;
-    QList<qint64> m_recentDialogs;
-    QSet<QString> m_suppressedOrigins;
-    // Where the page itself is going (sign-in is for it), and whether it may ask no more.
+    // The one clock of the page's rules, from its creation.
+    QElapsedTimer m_clock;
+    // The page's questions in quick succession, and the askers that may ask no more.
+    RepeatGuard m_repeats;
+    // Where the page itself is going (sign-in is for it).
     QUrl m_mainFrameTarget;
-    bool m_signInSuppressed = false;
 
-    // Renderer deaths: a reload is under way and the page is not back yet; reloads in a row for
-    // deaths soon after loading; how long the page has been shown.
-    bool m_recovering = false;
-    bool m_showingStoppedPage = false;
-    int m_quickReloads = 0;
-    int m_steadyAfterMs = 30000;
-    QElapsedTimer m_shown;
+    // Renderer deaths, and the address a reload for one is bringing back.
+    RendererRecovery m_recovery;
     QUrl m_recoveringUrl;
     // Looks, a while after a renderer went, whether another has come.
     QTimer m_rendererCheck;

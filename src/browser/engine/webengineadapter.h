@@ -4,20 +4,21 @@
 #ifndef WEBENGINEADAPTER_H
 #define WEBENGINEADAPTER_H
 
-#include "browserengine.h"
+#include "browser/browserengine.h"
+#include "browser/engineoptions.h"
+#include "browser/pagewindows/pagewindows.h"
 
-#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
 
 QT_BEGIN_NAMESPACE
-class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QTimer;
 class QWebEngineView;
 QT_END_NAMESPACE
 
+class DownloadPolicy;
 class EnginePage;
 class EngineView;
 class OfflineInterceptor;
@@ -27,14 +28,12 @@ class OfflineInterceptor;
 class WebEngineAdapter : public BrowserEngine
 {
 public:
-    WebEngineAdapter();
+    explicit WebEngineAdapter(const EngineOptions &options = {});
     ~WebEngineAdapter() override;
 
     bool createView(QWidget *host, const QRect &rect) override;
-    void setOffline(bool offline) override;
-    void setSilent(bool silent) override;
-    void setTextSize(int level) override;
-    void navigate(const QString &address) override;
+    void navigate(const QUrl &address) override;
+    void runChoice(const QString &script) override;
     void fitView(const QRect &rect) override;
     void focusView() override;
     void run(Command command) override;
@@ -46,20 +45,10 @@ public:
     // hung, gone, or never started); a question it shows stops the clock.
     static constexpr int closeAnswerMs = 1000;
 
-    static qreal zoomFactorForLevel(int level);
-    // The Accept-Language header for the desktop's languages (QLocale::uiLanguages()), most wanted
-    // first; empty when the desktop names none.
-    static QString acceptLanguageFor(const QStringList &languages);
-    // The next zoom factor up or down from factor, in a browser's steps.
-    static qreal zoomStep(qreal factor, int direction);
-
 private:
     EngineView *makeView(QWidget *parent);
     void reportFrom(EnginePage *page);
     QWebEngineView *openWindow(EngineView *opener);
-    void askWhereToSave(QWebEngineDownloadRequest *download);
-    // Asks where to save fileName; the path chosen, or empty.
-    QString chooseSavePlace(const QString &fileName, QWidget *view);
     // Asks the next page whether it may go; once none is left, the close is agreed.
     void askNextPage();
     // The page's answers: its close, its leave question, and how the user answered it.
@@ -67,21 +56,13 @@ private:
     // The end of a request to close: no answer is awaited any more.
     void endCloseRequest(bool agreed);
 
+    EngineOptions m_options;
     QWebEngineProfile *m_profile = nullptr;
     OfflineInterceptor *m_interceptor = nullptr;
     QPointer<EngineView> m_view;
-    QList<QPointer<EngineView>> m_windows;
-    // A download the program asks for again, for the place the user chose.
-    struct PlaceChosen
-    {
-        QPointer<EnginePage> page;
-        QUrl url;
-        QFileInfo target;
-    };
-    PlaceChosen m_placeChosen;
-    bool m_askingWhereToSave = false;
-    bool m_silent = false;
-    qreal m_zoomFactor = 1.0;
+    PageWindows m_pageWindows;
+    // Whether and where a page's downloads go.
+    DownloadPolicy *m_downloads = nullptr;
     QUrl m_loading;
     // A close is asked for and the pages have not all answered yet: the one asked now, and
     // those after it.

@@ -3,8 +3,8 @@
 
 #include "addressline.h"
 
-#include "addresstext.h"
-#include "enginepage.h"
+#include "browser/addresstext.h"
+#include "browser/page/enginepage.h"
 
 #include <QEvent>
 #include <QWebEnginePage>

@@ -3,7 +3,7 @@
 
 #include "pagewindow.h"
 
-#include "addresstext.h"
+#include "browser/addresstext.h"
 
 #include <QMargins>
 

@@ -4,7 +4,7 @@
 #include "handlername.h"
 
 #include "common/environment.h"
-#include "windowsassociation.h"
+#include "browser/windows/windowsassociation.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

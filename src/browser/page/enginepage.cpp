@@ -4,22 +4,23 @@
 #include "enginepage.h"
 
 #include "common/environment.h"
-#include "credentialsdialog.h"
-#include "handlername.h"
-#include "javascriptdialog.h"
-#include "pagedialogs.h"
-#include "safefilename.h"
+#include "browser/dialogs/credentialsdialog.h"
+#include "browser/policies/errorpages.h"
+#include "browser/policies/handlername.h"
+#include "browser/policies/otherprograms.h"
+#include "browser/dialogs/javascriptdialog.h"
+#include "browser/dialogs/openelsewhere.h"
+#include "browser/dialogs/pagedialogs.h"
+#include "browser/dialogs/uploadfilters.h"
+#include "browser/dialogs/safefilename.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QMetaObject>
-#include <QMimeDatabase>
 #include <QPointer>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -43,51 +44,6 @@ Q_LOGGING_CATEGORY(pageConsole, "marovine.page.console", QtWarningMsg)
 
 namespace {
 
-// A page's dialogs count as coming in quick succession within this stretch of time, so that one
-// every few seconds gets the offer too.
-constexpr int quickSuccessionMs = 30000;
-// The engine's code for a navigation that was stopped (net::ERR_ABORTED).
-constexpr int netErrorAborted = -3;
-// The dialogs shown in quick succession before the next offers to stop them.
-constexpr int quickDialogsBeforeOffer = 2;
-
-bool engineHandlesScheme(const QString &scheme)
-{
-    static const QSet<QString> schemes {
-        QStringLiteral("http"),     QStringLiteral("https"),       QStringLiteral("ws"),
-        QStringLiteral("wss"),      QStringLiteral("file"),        QStringLiteral("data"),
-        QStringLiteral("blob"),     QStringLiteral("about"),       QStringLiteral("javascript"),
-        QStringLiteral("filesystem"), QStringLiteral("view-source"), QStringLiteral("qrc"),
-        QStringLiteral("chrome"),   QStringLiteral("chrome-error"), QStringLiteral("devtools"),
-    };
-    return schemes.contains(scheme.toLower());
-}
-
-// The file name patterns of what an <input type=file accept=...> takes: MIME types, kinds such
-// as image/*, and extensions.
-QStringList uploadPatterns(const QStringList &accepted)
-{
-    QStringList patterns;
-    const QMimeDatabase mimes;
-    for (const QString &entry : accepted) {
-        const QString type = entry.trimmed().toLower();
-        if (type.startsWith(u'.')) {
-            patterns << u'*' + type;
-        } else if (type.endsWith(QStringLiteral("/*"))) {
-            const QString kind = type.chopped(1);
-            const QList<QMimeType> all = mimes.allMimeTypes();
-            for (const QMimeType &mime : all) {
-                if (mime.name().startsWith(kind))
-                    patterns << mime.globPatterns();
-            }
-        } else if (const QMimeType mime = mimes.mimeTypeForName(type); mime.isValid()) {
-            patterns << mime.globPatterns();
-        }
-    }
-    patterns.removeDuplicates();
-    return patterns;
-}
-
 QString originText(const QUrl &origin)
 {
     return origin.host().isEmpty() ? origin.toString() : origin.host();
@@ -95,9 +51,13 @@ QString originText(const QUrl &origin)
 
 } // namespace
 
-EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+EnginePage::EnginePage(QWebEngineProfile *profile, const EngineOptions &options, QObject *parent)
+    : QWebEnginePage(profile, parent),
+      m_silent(options.silent),
+      m_offline(options.offline),
+      m_recovery(options.steadyAfterMs)
 {
+    m_clock.start();
     m_choiceMoment.setSingleShot(true);
     m_choiceMoment.setInterval(UserActionClock::momentMs);
     connect(&m_choiceMoment, &QTimer::timeout, this, &EnginePage::endWindowMoment);
@@ -132,10 +92,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && renderProcessPid() > 0)
             setDrawable(true);
-        if (ok && !m_showingStoppedPage) {
-            m_recovering = false;
-            m_shown.start();
-        }
+        if (ok)
+            m_recovery.loaded(m_clock.elapsed());
     });
 
     // The engine's own error pages are in English whatever the desktop's language.
@@ -152,6 +110,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
             });
 
     // Refused at once, so that the page's promise settles instead of waiting for ever.
+    // WORKAROUND for Qt before 6.8 (QWebEnginePermission came in 6.8.0, qtwebengine 00d7de830,
+    // and featurePermissionRequested is deprecated since): the older signal.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     connect(this, &QWebEnginePage::permissionRequested, this,
             [](QWebEnginePermission permission) { permission.deny(); });
@@ -161,6 +121,8 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent)
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
 #endif
+    // WORKAROUND for Qt before 6.7 (desktopMediaRequested came in 6.7.0, qtwebengine de57e1b0b):
+    // before it, screen capture comes as the DesktopVideoCapture feature, refused above.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     connect(this, &QWebEnginePage::desktopMediaRequested, this,
             [](const QWebEngineDesktopMediaRequest &request) { request.cancel(); });
@@ -198,7 +160,7 @@ bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &ms
     if (msg != leaving)
         return runDialog(JavaScriptDialog::Confirm, securityOrigin, msg, QString(), nullptr);
     // A page that may ask no more lets the user go where the user was going.
-    if (m_suppressedOrigins.contains(securityOrigin.toString())) {
+    if (m_repeats.stopped(securityOrigin.toString())) {
         emit leaveQuestionAnswered(!m_closing);
         return !m_closing;
     }
@@ -218,29 +180,18 @@ bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg
     return runDialog(JavaScriptDialog::Prompt, securityOrigin, msg, defaultValue, result);
 }
 
-bool EnginePage::comesInQuickSuccession()
-{
-    if (!m_sinceCreated.isValid())
-        m_sinceCreated.start();
-    const qint64 now = m_sinceCreated.elapsed();
-    m_recentDialogs.removeIf([now](qint64 shown) { return now - shown >= quickSuccessionMs; });
-    const bool quick = m_recentDialogs.size() >= quickDialogsBeforeOffer;
-    m_recentDialogs.append(now);
-    return quick;
-}
-
 bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &msg,
                            const QString &defaultValue, QString *result)
 {
     const QString origin = securityOrigin.toString();
     QWidget *page = view();
-    if (m_silent || m_closing || !page || m_suppressedOrigins.contains(origin))
+    if (m_silent || m_closing || !page || m_repeats.stopped(origin))
         return false;
 
     auto *dialog = new JavaScriptDialog(JavaScriptDialog::Kind(kind), originText(securityOrigin),
                                         msg, page->window());
     dialog->setInput(defaultValue);
-    if (comesInQuickSuccession())
+    if (m_repeats.note(m_clock.elapsed()))
         dialog->offerToSuppress();
 
     // The page may be gone when the dialog returns: nothing of it is touched before it is known.
@@ -251,7 +202,7 @@ bool EnginePage::runDialog(int kind, const QUrl &securityOrigin, const QString &
         return false;
     if (answered) {
         if (answered->suppressChosen())
-            m_suppressedOrigins.insert(origin);
+            m_repeats.stop(origin);
         if (accepted && result)
             *result = answered->input();
     }
@@ -287,15 +238,13 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     }
     if (isMainFrame && url.scheme() != QLatin1String("data")
         && url.scheme() != QLatin1String("javascript")) {
-        m_showingStoppedPage = false;
         // A site the user may not sign in to again is that site only.
         if (url.host() != m_mainFrameTarget.host())
-            m_signInSuppressed = false;
+            m_repeats.allow(RepeatGuard::signIn());
         m_mainFrameTarget = url.adjusted(QUrl::RemoveFragment);
         // Where the user goes next starts a fresh count; where the page goes by itself does not,
         // or a page could go round for ever by moving on after each death.
-        if (m_actions.activatedJustNow())
-            m_quickReloads = 0;
+        m_recovery.navigated(m_actions.activatedJustNow());
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
@@ -305,23 +254,7 @@ void EnginePage::askToOpenElsewhere(const QUrl &url, const QString &handler)
     QWidget *page = view();
     if (!page || m_closing)
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("用其他程序打开"),
-                                QStringLiteral("此页面要用其他程序打开下面的地址：\n\n%1\n\n"
-                                               "将由%2打开。要打开吗？")
-                                        .arg(url.toDisplayString(),
-                                             handler.isEmpty()
-                                                     ? QStringLiteral("系统为“%1:”地址设定的程序")
-                                                               .arg(url.scheme())
-                                                     : QStringLiteral("“%1”").arg(handler)),
-                                QMessageBox::NoButton, page->window());
-    box->setObjectName(QStringLiteral("openElsewhere"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *open = box->addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box->setDefaultButton(open);
-    const QPointer<QMessageBox> answered(box);
-    runPageDialog(box, page);
-    if (answered && answered->clickedButton() == open)
+    if (confirmOpenElsewhere(url, handler, page))
         openForTheUser(url);
 }
 
@@ -333,20 +266,20 @@ void EnginePage::askForCredentials(const QUrl &url, QAuthenticator *authenticato
     // user's action. An ad's frame of another site, or one that asks by itself, gets nothing.
     const bool forThePage = url.adjusted(QUrl::RemoveFragment) == m_mainFrameTarget
             || (m_actions.activatedJustNow() && url.host() == this->url().host());
-    if (!page || m_closing || m_signInSuppressed || (proxy.isEmpty() && !forThePage)) {
+    if (!page || m_closing || m_repeats.stopped(RepeatGuard::signIn()) || (proxy.isEmpty() && !forThePage)) {
         *authenticator = QAuthenticator();
         return;
     }
     auto *dialog = new CredentialsDialog(proxy.isEmpty() ? url.host() : proxy,
                                          authenticator->realm(), !proxy.isEmpty(),
                                          page->window());
-    if (comesInQuickSuccession())
+    if (m_repeats.note(m_clock.elapsed()))
         dialog->offerToSuppress();
     const QPointer<EnginePage> alive(this);
     const QPointer<CredentialsDialog> answered(dialog);
     const bool accepted = runPageDialog(dialog, page) == QDialog::Accepted;
     if (alive && answered && answered->suppressChosen())
-        m_signInSuppressed = true;
+        m_repeats.stop(RepeatGuard::signIn());
     if (accepted && answered && alive && !m_closing) {
         authenticator->setUser(answered->user());
         authenticator->setPassword(answered->password());
@@ -368,11 +301,8 @@ QStringList EnginePage::chooseFiles(FileSelectionMode mode, const QStringList &o
     const QFileDialog::FileMode fileMode = mode == FileSelectOpenMultiple
             ? QFileDialog::ExistingFiles
             : mode == FileSelectUploadFolder ? QFileDialog::Directory : QFileDialog::ExistingFile;
-    QStringList filters;
-    if (const QStringList patterns = uploadPatterns(acceptedMimeTypes); !patterns.isEmpty())
-        filters << QStringLiteral("此网页接受的文件 (%1)").arg(patterns.join(u' '));
-    filters << QStringLiteral("所有文件 (*)");
-    QFileDialog *dialog = makeUploadDialog(fileMode, filters, page->window());
+    QFileDialog *dialog = makeUploadDialog(fileMode, uploadFilters(acceptedMimeTypes),
+                                           page->window());
     const QPointer<EnginePage> alive(this);
     const QPointer<QFileDialog> answered(dialog);
     if (runPageDialog(dialog, page) != QDialog::Accepted || !answered || !alive || m_closing)
@@ -443,27 +373,24 @@ void EnginePage::savePage()
 
 void EnginePage::onRenderProcessTerminated(RenderProcessTerminationStatus status)
 {
-    if (status == NormalTerminationStatus || m_closing || m_showingStoppedPage)
+    if (status == NormalTerminationStatus || m_closing)
         return;
-    if (m_recovering) {
-        // Dead again before the page is back: reloading would only go round again.
-        showStoppedPage(m_recoveringUrl);
-        return;
+    // The address to bring back: the one a reload under way was for.
+    const QUrl address = m_recovery.reloading() ? m_recoveringUrl : url();
+    switch (m_recovery.died(m_clock.elapsed())) {
+    case RendererRecovery::Step::Nothing:
+        break;
+    case RendererRecovery::Step::ShowStopped:
+        showOwnPage(QStringLiteral(":/pages/stopped.html"), address, QString());
+        break;
+    case RendererRecovery::Step::Reload:
+        m_recoveringUrl = address;
+        // The engine is still inside its crash handling here; reload once it has finished.
+        QMetaObject::invokeMethod(
+                this, [this] { QWebEnginePage::triggerAction(QWebEnginePage::Reload); },
+                Qt::QueuedConnection);
+        break;
     }
-    if (m_shown.isValid() && m_shown.elapsed() >= m_steadyAfterMs)
-        m_quickReloads = 0;
-    const QUrl address = url();
-    if (++m_quickReloads > maxQuickReloads) {
-        showStoppedPage(address);
-        return;
-    }
-    // There is no address bar or reload button to recover with, so the page is brought back.
-    m_recovering = true;
-    m_recoveringUrl = address;
-    // The engine is still inside its crash handling here; reload once it has finished.
-    QMetaObject::invokeMethod(
-            this, [this] { QWebEnginePage::triggerAction(QWebEnginePage::Reload); },
-            Qt::QueuedConnection);
 }
 
 void EnginePage::setDrawable(bool drawable)
@@ -476,21 +403,11 @@ void EnginePage::setDrawable(bool drawable)
 
 void EnginePage::reloadLostPage()
 {
-    m_recovering = false;
-    m_showingStoppedPage = false;
-    m_quickReloads = 0;
+    m_recovery.reset();
     if (m_mainFrameTarget.isValid())
         load(m_mainFrameTarget);
     else
         QWebEnginePage::triggerAction(QWebEnginePage::Reload);
-}
-
-void EnginePage::showStoppedPage(const QUrl &address)
-{
-    m_recovering = false;
-    m_quickReloads = 0;
-    m_showingStoppedPage = true;
-    showOwnPage(QStringLiteral(":/pages/stopped.html"), address, QString());
 }
 
 void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
@@ -505,64 +422,26 @@ void EnginePage::onLoadingChanged(const QWebEngineLoadingInfo &info)
             askForOwnPage(m_ownPageComing, m_ownPageHtml);
         return;
     }
-    // A server's own error page is the server's to show; a navigation stopped on purpose (by
-    // another one, or because it became a download) has nothing to explain.
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
-        || info.errorCode() == netErrorAborted)
+    const ErrorPages::Failure failure =
+            info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+            ? ErrorPages::Failure::HttpStatus
+            : info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain
+            ? ErrorPages::Failure::Certificate
+            : ErrorPages::Failure::Network;
+    if (!ErrorPages::explains(failure, info.errorCode()))
         return;
-    const bool certificate = info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain;
-    showOwnPage(certificate ? QStringLiteral(":/pages/certificate.html")
-                            : QStringLiteral(":/pages/loadfailed.html"),
-                info.url(), loadFailureReason(info.errorDomain(), info.errorCode(),
-                                              info.errorString()));
-}
-
-QString EnginePage::loadFailureReason(int domain, int code, const QString &engineText) const
-{
-    QString reason;
-    // The program's own refusal of every request: blocked by the client, or access denied as
-    // later engines put it.
-    if (m_offline && (code == -20 || code == -10)) {
-        reason = QStringLiteral("此程序目前不连接网络。");
-    } else if (domain == QWebEngineLoadingInfo::CertificateErrorDomain) {
-        switch (code) {
-        case -200: reason = QStringLiteral("证书上的名称与此网站的地址不符。"); break;
-        case -201: reason = QStringLiteral("证书已过期或尚未生效。"); break;
-        case -202: reason = QStringLiteral("证书不是由受信任的机构颁发的。"); break;
-        default: reason = QStringLiteral("证书无效。"); break;
-        }
-    } else {
-        switch (code) {
-        case -7:
-        case -118: reason = QStringLiteral("连接超时：服务器没有及时回应。"); break;
-        case -100:
-        case -101:
-        case -324: reason = QStringLiteral("服务器断开了连接，没有发回内容。"); break;
-        case -102: reason = QStringLiteral("服务器拒绝了连接。"); break;
-        case -105:
-        case -137: reason = QStringLiteral("找不到此网站的服务器（域名无法解析）。"); break;
-        case -106: reason = QStringLiteral("没有连接到互联网。"); break;
-        case -109: reason = QStringLiteral("无法到达此地址。"); break;
-        case -310: reason = QStringLiteral("此页面重定向次数过多。"); break;
-        default: reason = QStringLiteral("无法载入此页面。"); break;
-        }
-    }
-    // The engine's own words stay beside ours, for whoever has to look the fault up.
-    if (!engineText.isEmpty())
-        reason += QStringLiteral("（%1）").arg(engineText);
-    return reason;
+    showOwnPage(failure == ErrorPages::Failure::Certificate
+                        ? QStringLiteral(":/pages/certificate.html")
+                        : QStringLiteral(":/pages/loadfailed.html"),
+                info.url(),
+                ErrorPages::reason(failure, info.errorCode(), info.errorString(), m_offline));
 }
 
 void EnginePage::showOwnPage(const QString &resource, const QUrl &address, const QString &reason)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString html = ErrorPages::html(resource, address, reason);
+    if (html.isEmpty())
         return;
-    const QString target = QString::fromUtf8(address.toEncoded()).toHtmlEscaped();
-    QString html = QString::fromUtf8(file.readAll());
-    html.replace(QStringLiteral("{address}"), address.toDisplayString().toHtmlEscaped());
-    html.replace(QStringLiteral("{reason}"), reason.toHtmlEscaped());
-    html.replace(QStringLiteral("{target}"), target);
     m_ownPageAskedAgain = false;
     askForOwnPage(address, html);
 }

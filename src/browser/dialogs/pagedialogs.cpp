@@ -5,7 +5,7 @@
 
 #include "common/keyboardfocus.h"
 #include "common/windowsystem.h"
-#include "registrykeystate.h"
+#include "browser/windows/registrykeystate.h"
 
 #include <QApplication>
 #include <QCoreApplication>
