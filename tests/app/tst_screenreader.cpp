@@ -257,16 +257,19 @@ void TestScreenReader::spoken_data()
             << QString() << QString() << false << QString();
     // Enter on a link is the user's act: the window it opens is announced by its caption, keeps
     // the keyboard (what is typed goes into its page), and where the keyboard is, asked, is in it.
+    // The window takes the keyboard once its caption names the site, which may be before its
+    // page's title has come: it is announced by its site at least.
     QTest::newRow("a window from Enter on a link: announced, and typed into")
             << false << dialogsPage
             << QList<Step> { { { u"Tab"_s }, u"^新窗口链接 link"_s },
-                             { { u"Return"_s }, u"^127\\.0\\.0\\.1 – opened\\.?$"_s },
+                             { { u"Return"_s }, u"^127\\.0\\.0\\.1( – opened)?\\.?$"_s },
                              { { u"w"_s }, {} },
                              { { u"KP_Enter"_s }, u"^留言 text"_s },
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-                             // Orca 48 takes the window's title from its top-level accessible,
-                             // a frame or a window; Orca 43 only from a frame, which a page's
-                             // window (the engine's view itself) is not.
+                             // To AT-SPI a page's window is a filler (the engine's view is
+                             // the window itself): Orca 48's script for Qt takes a top-level
+                             // object for the window whatever its role, Orca 43 looks for a
+                             // frame and says nothing.
                              { { u"Insert+KP_Enter"_s }, u"^127\\.0\\.0\\.1 – opened$"_s },
 #endif
                            }
