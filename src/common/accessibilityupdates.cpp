@@ -159,9 +159,24 @@ bool unheardValueChange(QAccessibleEvent *event)
             && iface->role() != QAccessible::ComboBox;
 }
 
+// WORKAROUND (seen with Qt 6.8.2; no report found in Qt's tracker): a QLabel whose text can be
+// selected with the mouse (a page dialog's message) has its text control tell of the label's
+// text, but the label's accessible has no text interface, and Qt's AT-SPI bridge, which can only
+// pass such an event on for one that has, writes a warning to the program's standard error each
+// time a screen reader listens, and passes nothing on.
+bool unheardTextChange(QAccessibleEvent *event)
+{
+    const QAccessible::Event type = event->type();
+    if (type != QAccessible::TextInserted && type != QAccessible::TextRemoved
+        && type != QAccessible::TextUpdated)
+        return false;
+    QAccessibleInterface *iface = event->accessibleInterface();
+    return iface && iface->isValid() && !iface->textInterface();
+}
+
 void mend(QAccessibleEvent *event)
 {
-    if (heldBack(event) || unheardValueChange(event))
+    if (heldBack(event) || unheardValueChange(event) || unheardTextChange(event))
         return;
     const bool focus = event->type() == QAccessible::Focus;
     if (focus) {

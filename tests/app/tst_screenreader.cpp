@@ -63,6 +63,27 @@ window.addEventListener('load', function () { fetch('/loaded'); });
 const QByteArray welcomePage = QByteArrayLiteral(R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>欢迎页</title></head><body><p>欢迎</p></body></html>)");
 
+// An element for each question a page can bring up from the keyboard, and a link that opens a
+// window, in the order Tab reaches them.
+const QByteArray dialogsPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>space</title></head><body>
+<a href="/opened.html" target="_blank">新窗口链接</a>
+<button type="button" onclick="alert('装扮已过期')">提醒</button>
+<button type="button" onclick="confirm('确定要换掉装扮吗')">换装</button>
+<a href="/file.txt">下载</a>
+<button type="button" onclick="fetch('/private.txt?' + Date.now())">验证</button>
+<script>window.addEventListener('load', function () { fetch('/loaded'); });</script>
+</body></html>)html");
+
+// The page the link opens: its field has the keyboard, and tells the server what it is given.
+const QByteArray openedPage = QByteArrayLiteral(R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>opened</title></head><body>
+<input id="there" type="text" aria-label="留言" autofocus>
+<script>
+const there = document.getElementById('there');
+there.addEventListener('input', function () { fetch('/typed-there?' + there.value); });
+</script></body></html>)html");
+
 // A step: keys pressed one after the other, then what Orca says for them, as a pattern; an empty
 // pattern waits only until Orca has fallen silent.
 struct Step
@@ -129,6 +150,8 @@ void TestScreenReader::spoken_data()
     // Qt's announcements (Qt 6.8).
     QTest::addColumn<QString>("heardAtMostTwice");
     QTest::addColumn<bool>("announcements");
+    // A request the page must have made by the end (what was typed went where it should).
+    QTest::addColumn<QString>("requested");
 
     const DecorationCatalogue &catalogue = DecorationCatalogue::instance();
     const QString firstTitle = catalogue.category(1)->caption().toString();
@@ -141,7 +164,7 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"密码.*password text"_s },
                              { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
                              { { u"Tab"_s }, {} } }
-            << u"ZJK"_s << QString() << false;
+            << u"ZJK"_s << QString() << false << QString();
     QTest::newRow("login by Tab: fields named, a password never heard")
             << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
@@ -149,14 +172,14 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"密码"_s },
                              { { u"Z"_s, u"J"_s, u"K"_s, u"x"_s, u"BackSpace"_s }, {} },
                              { { u"Tab"_s }, u"登录.*button"_s } }
-            << u"ZJK"_s << QString() << false;
+            << u"ZJK"_s << QString() << false << QString();
     QTest::newRow("a menu choice, and the field named again")
             << false << loginPage
             << QList<Step> { { { u"Tab"_s }, u"帐号"_s },
                              { { u"alt"_s }, firstTitle },
                              { { u"Down"_s }, QRegularExpression::escape(firstItem) },
                              { { u"Return"_s }, u"帐号"_s } }
-            << QString() << QString() << false;
+            << QString() << QString() << false << QString();
     // Past the last element Tab goes round to the first, and Orca names it, both ways round.
     QTest::newRow("Tab going round names the first element")
             << false << loginPage
@@ -165,11 +188,11 @@ void TestScreenReader::spoken_data()
                              { { u"Tab"_s }, u"登录.*button"_s },
                              { { u"Tab"_s }, u"^帐号"_s },
                              { { u"shift+Tab"_s }, u"^登录.*button"_s } }
-            << QString() << QString() << false;
+            << QString() << QString() << false << QString();
     QTest::newRow("the error page's link is reached by Tab and named")
             << false << goneOnPage
             << QList<Step> { { { u"Tab"_s }, u"^重新加载.*link"_s } }
-            << QString() << QString() << false;
+            << QString() << QString() << false << QString();
     // As a browser says it once a page is in. Qt before 6.8 has no QAccessibleAnnouncementEvent
     // (added in 6.8.0): there the new page's document is named as it takes the keyboard. Either
     // way where the keyboard is, asked, is on it.
@@ -182,13 +205,76 @@ void TestScreenReader::spoken_data()
                              { { u"Return"_s }, u"^欢迎页 document web"_s },
 #endif
                              { { u"KP_Enter"_s }, u"欢迎页"_s } }
-            << QString() << QString() << false;
+            << QString() << QString() << false << QString();
     QTest::newRow("a live region is heard, a flood of it held back")
             << false << linkAndStatusPage
             << QList<Step> { { { u"Tab"_s, u"Tab"_s }, u"添加.*button"_s },
                              // The newest text, cut to 200 characters.
                              { { u"space"_s }, u"^已添加装扮 30x{192}$"_s } }
-            << QString() << u"已添加装扮"_s << true;
+            << QString() << u"已添加装扮"_s << true << QString();
+    // A page's question is spoken with its message as it opens, as a message box is; once it is
+    // answered, the keyboard is back on the element that asked, and Orca names it. Orca 43 calls
+    // a button a "push button", Orca 48 a "button"; Orca 48 says the dialog's description (the
+    // page's message) twice over, once as the dialog's text and once more after it.
+    QTest::newRow("a page alert: its message heard, then the button named again")
+            << false << dialogsPage
+            << QList<Step> { { { u"Tab"_s, u"Tab"_s }, u"^提醒 (push )?button"_s },
+                             { { u"Return"_s },
+                               u"^127\\.0\\.0\\.1 上的网页显示 dialog 装扮已过期( 装扮已过期)?\\.?$"_s },
+                             { { u"Return"_s }, u"^提醒 (push )?button"_s } }
+            << QString() << QString() << false << QString();
+    QTest::newRow("a page confirm: its message heard, then the button named again")
+            << false << dialogsPage
+            << QList<Step> { { { u"Tab"_s, u"Tab"_s, u"Tab"_s }, u"^换装 (push )?button"_s },
+                             { { u"Return"_s },
+                               u"^127\\.0\\.0\\.1 上的网页显示 dialog 确定要换掉装扮吗( 确定要换掉装扮吗)?\\.?$"_s },
+                             { { u"Escape"_s }, u"^换装 (push )?button"_s } }
+            << QString() << QString() << false << QString();
+    QTest::newRow("the download question, then the link named again")
+            << false << dialogsPage
+            << QList<Step> { { { u"Tab"_s, u"Tab"_s, u"Tab"_s, u"Tab"_s }, u"^下载 link"_s },
+                             { { u"Return"_s }, u"^保存文件 dialog"_s },
+                             { { u"Escape"_s }, u"^下载 link"_s } }
+            << QString() << QString() << false << QString();
+    QTest::newRow("the sign-in a button asks for, then the button named again")
+            << false << dialogsPage
+            << QList<Step> { { { u"Tab"_s, u"Tab"_s, u"Tab"_s, u"Tab"_s, u"Tab"_s },
+                               u"^验证 (push )?button"_s },
+                             { { u"Return"_s },
+                               u"^需要登录 dialog 网站 127\\.0\\.0\\.1 要求输入用户名和密码。"_s },
+                             { { u"Escape"_s }, u"^验证 (push )?button"_s } }
+            << QString() << QString() << false << QString();
+    // The site is heard whenever the user asks: Orca's title of the window (Orca+KP Enter) is the
+    // window's name, which holds the site, on the page and in the menus alike.
+    const QString titleWithSite =
+            u"^Marovine \\| https://maker\\.example\\.org/ – 网站 http://127\\.0\\.0\\.1:\\d+$"_s;
+    QTest::newRow("the site heard in the window's title, on the page and in a menu")
+            << false << loginPage
+            << QList<Step> { { { u"Insert+KP_Enter"_s }, titleWithSite },
+                             { { u"Tab"_s }, u"帐号"_s },
+                             { { u"Insert+KP_Enter"_s }, titleWithSite },
+                             { { u"alt"_s }, firstTitle },
+                             { { u"Insert+KP_Enter"_s }, titleWithSite } }
+            << QString() << QString() << false << QString();
+    // Enter on a link is the user's act: the window it opens is announced by its caption, keeps
+    // the keyboard (what is typed goes into its page), and where the keyboard is, asked, is in it.
+    // The window takes the keyboard once its caption names the site, which may be before its
+    // page's title has come: it is announced by its site at least.
+    QTest::newRow("a window from Enter on a link: announced, and typed into")
+            << false << dialogsPage
+            << QList<Step> { { { u"Tab"_s }, u"^新窗口链接 link"_s },
+                             { { u"Return"_s }, u"^127\\.0\\.0\\.1( – opened)?\\.?$"_s },
+                             { { u"w"_s }, {} },
+                             { { u"KP_Enter"_s }, u"^留言 text"_s },
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+                             // To AT-SPI a page's window is a filler (the engine's view is
+                             // the window itself): Orca 48's script for Qt takes a top-level
+                             // object for the window whatever its role, Orca 43 looks for a
+                             // frame and says nothing.
+                             { { u"Insert+KP_Enter"_s }, u"^127\\.0\\.0\\.1 – opened$"_s },
+#endif
+                           }
+            << QString() << QString() << false << u"/typed-there?w"_s;
 }
 
 void TestScreenReader::spoken()
@@ -199,6 +285,7 @@ void TestScreenReader::spoken()
     QFETCH(QString, secret);
     QFETCH(QString, heardAtMostTwice);
     QFETCH(bool, announcements);
+    QFETCH(QString, requested);
     // Qt before 6.8 has no QAccessibleAnnouncementEvent (added in 6.8.0).
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (announcements)
@@ -222,6 +309,14 @@ void TestScreenReader::spoken()
     program.process().setProcessEnvironment(bus.environment());
     program.captureErrorOutput();
     program.server().addPage(u"/welcome.html"_s, welcomePage);
+    program.server().addPage(u"/opened.html"_s, openedPage);
+    program.server().addPage(u"/file.txt"_s, QByteArrayLiteral("content"),
+                             QByteArrayLiteral("application/octet-stream"),
+                             QByteArrayLiteral("Content-Disposition: attachment; "
+                                               "filename=\"file.txt\"\r\n"));
+    program.server().addPage(u"/private.txt"_s, QByteArrayLiteral("inside"),
+                             QByteArrayLiteral("text/plain"));
+    program.server().requireCredentials(u"/private.txt"_s, QByteArrayLiteral("user:secret"));
     if (signIn) {
         program.server().addPage(program.spaceHomeUrl().path(), page);
         program.server().requireCredentials(program.spaceHomeUrl().path(),
@@ -274,6 +369,9 @@ void TestScreenReader::spoken()
         });
         QVERIFY2(heard <= 2, orca.describe().constData());
     }
+    if (!requested.isEmpty())
+        QTRY_VERIFY2_WITH_TIMEOUT(program.server().requests().contains(requested),
+                                  qPrintable(program.server().requests().join(u' ')), 20000);
     QVERIFY2(!program.server().requests().contains(u"/reached"_s),
              "the page's own scripts reached the program's announcer");
     const QByteArray unexpected = unexpectedOutput(program.errorOutput());
