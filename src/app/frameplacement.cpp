@@ -29,14 +29,18 @@ QRect FramePlacement::area(const Desktop &desktop)
     return available.isEmpty() ? desktop.display : available;
 }
 
-void FramePlacement::restart()
+void FramePlacement::restart(std::chrono::milliseconds settling)
 {
     m_placing = true;
+    m_gotThere = false;
+    m_settling.setRemainingTime(settling);
     m_tries = 0;
 }
 
 std::optional<QRect> FramePlacement::correction(const QRect &outer, const Desktop &desktop)
 {
+    if (m_placing && m_gotThere && m_settling.hasExpired())
+        m_placing = false;
     const QRect target = area(desktop);
     QRect wanted = target;
     if (!m_placing) {
@@ -48,7 +52,9 @@ std::optional<QRect> FramePlacement::correction(const QRect &outer, const Deskto
         }
     }
     if (outer == wanted) {
-        m_placing = false;
+        m_gotThere = true;
+        if (m_settling.hasExpired())
+            m_placing = false;
         m_tries = 0;
         return std::nullopt;
     }

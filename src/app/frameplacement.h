@@ -4,9 +4,11 @@
 #ifndef FRAMEPLACEMENT_H
 #define FRAMEPLACEMENT_H
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QRect>
 
+#include <chrono>
 #include <optional>
 
 // Where the main window's outer frame belongs, apart from the window system that puts it there:
@@ -35,8 +37,11 @@ public:
     static QRect area(const Desktop &desktop);
 
     // From here on the frame is brought to the area, corner and size: at the first show, and
-    // when the window comes back from the maximized or full-screen state.
-    void restart();
+    // when the window comes back from the maximized or full-screen state. For settling after
+    // that, a frame that got there and is moved again is still the window manager's doing, not
+    // the user's: openbox can put a restored frame back a border's width off after the frame
+    // was right once, when it is slow to apply its own restore.
+    void restart(std::chrono::milliseconds settling = std::chrono::milliseconds(0));
 
     // The frame to ask for, or nothing when outer is right or the window manager is left alone.
     std::optional<QRect> correction(const QRect &outer, const Desktop &desktop);
@@ -46,6 +51,8 @@ public:
 
 private:
     bool m_placing = true;
+    bool m_gotThere = false;
+    QDeadlineTimer m_settling;
     int m_tries = 0;
 };
 

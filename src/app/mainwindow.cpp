@@ -48,6 +48,9 @@ constexpr Qt::WindowStates overridingStates =
 // map the window, and one without frames never does.
 constexpr int framePollInterval = 100;
 constexpr int framePolls = 30;
+// Long enough for a window manager on a busy machine to have applied its own restore; too short
+// for the user to have moved the window on purpose since.
+constexpr std::chrono::milliseconds restoreSettling(2000);
 
 } // namespace
 
@@ -271,7 +274,7 @@ void MainWindow::changeEvent(QEvent *event)
     // brings back the whole area, whatever the window manager kept from before.
     if ((change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         && !(windowState() & overridingStates)) {
-        m_placement.restart();
+        m_placement.restart(restoreSettling);
         m_framePolls = 0;
     }
     schedulePlacement();

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void afterPlacement();
     void leavesAnInsistingWindowManagerAlone();
     void restartsAfterRestore();
+    void settlesAfterRestore_data();
+    void settlesAfterRestore();
 };
 
 namespace {
@@ -132,6 +134,40 @@ void TestFramePlacement::restartsAfterRestore()
         QCOMPARE(placement.correction(restored, desktop), std::optional<QRect>(desktop.display));
     placement.restart();
     QCOMPARE(placement.correction(restored, desktop), std::optional<QRect>(desktop.display));
+}
+
+void TestFramePlacement::settlesAfterRestore_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<std::optional<QRect>>("wanted");
+    // openbox, slow to apply its restore, puts the frame back a border's width off after it
+    // was right once.
+    QTest::newRow("moved while settling") << false << std::optional<QRect>(QRect(0, 0, 1024, 768));
+    QTest::newRow("moved once settled, by the user") << true << std::optional<QRect>();
+}
+
+void TestFramePlacement::settlesAfterRestore()
+{
+    QFETCH(bool, settled);
+    QFETCH(std::optional<QRect>, wanted);
+    const FramePlacement::Desktop desktop = oneMonitor();
+    FramePlacement placement;
+    QCOMPARE(placement.correction(desktop.display, desktop), std::nullopt);
+    const std::chrono::milliseconds settling(settled ? 1 : 3600000);
+    placement.restart(settling);
+    QCOMPARE(placement.correction(QRect(0, 0, 1030, 790), desktop),
+             std::optional<QRect>(desktop.display));
+    QCOMPARE(placement.correction(desktop.display, desktop), std::nullopt);
+    if (settled)
+        QTest::qSleep(20);
+    QCOMPARE(placement.correction(QRect(1, 1, 1024, 768), desktop), wanted);
+    // Right again, it stays where the user puts it once settled.
+    if (!settled) {
+        QCOMPARE(placement.correction(desktop.display, desktop), std::nullopt);
+        placement.restart();
+        QCOMPARE(placement.correction(desktop.display, desktop), std::nullopt);
+        QCOMPARE(placement.correction(QRect(1, 1, 1024, 768), desktop), std::nullopt);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFramePlacement)
