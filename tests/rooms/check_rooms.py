@@ -18,7 +18,8 @@ import sys
 # Which rooms each room may use besides itself. src/main.cpp stands in a room of its own.
 ARROWS = {
     "main": {"app"},
-    "app": {"browser", "catalogue", "help", "common"},
+    "app": {"app/keys", "browser", "catalogue", "help", "common", "common/placement"},
+    "app/keys": {"browser", "common"},
     "browser": {"common"},
     "browser/engine": {"browser", "browser/page", "browser/pagewindows", "browser/downloads",
                        "browser/policies", "browser/dialogs", "common"},
@@ -29,7 +30,8 @@ ARROWS = {
     "browser/dialogs": {"browser/windows", "common"},
     "browser/windows": {"common"},
     "catalogue": {"common"},
-    "help": {"common"},
+    "help": {"common", "common/placement"},
+    "common/placement": {"common"},
     "common": set(),
 }
 # Only these rooms talk to the engine: the face, the policies, the dialogs and the Windows pieces
