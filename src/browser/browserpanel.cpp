@@ -60,7 +60,7 @@ bool BrowserPanel::create(std::unique_ptr<BrowserEngine> engine)
     m_engine = std::move(engine);
     connect(m_engine.get(), &BrowserEngine::addressChanged, this,
             [this](const QUrl &address, const QUrl &origin) {
-                m_address = address;
+                m_shownAddress = address;
                 m_origin = origin;
                 emit addressChanged(address, origin);
             });

@@ -44,7 +44,8 @@ public:
     // The user's choice from a menu, an item's script as an address ("javascript:…"): kept as
     // url() as well, and run in the page shown as the user's act, every time.
     void runChoice(const QString &itemScript);
-    // The text last given, an address or a choice's script.
+    // The text last given, an address or a choice's script (the panel's url setting); what the
+    // engine shows for it is shownAddress().
     QString url() const { return m_url; }
 
     // Change one dimension, keeping the position and the other dimension.
@@ -60,7 +61,7 @@ public:
     // Asks the page whether it may go; closeAgreed() or closeRefused() answers.
     void requestClose();
     // The address of the page shown, as the engine last reported it.
-    QUrl address() const { return m_address; }
+    QUrl shownAddress() const { return m_shownAddress; }
     // Where the document shown comes from, when its address does not say.
     QUrl origin() const { return m_origin; }
     // What the bubble says; empty when it is hidden.
@@ -93,7 +94,7 @@ private:
 
     std::unique_ptr<BrowserEngine> m_engine;
     QString m_url;
-    QUrl m_address;
+    QUrl m_shownAddress;
     QUrl m_origin;
     QUrl m_hovered;
     QUrl m_loading;

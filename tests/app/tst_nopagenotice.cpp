@@ -151,7 +151,7 @@ void TestNoPageNotice::shownWhileNoRendererCanStart()
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().count(u"/loaded"_s) > loads, loadTimeout);
     QTRY_VERIFY(!notice->isVisible());
     QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
-    QCOMPARE(panel->address(), server.url(u"/space.html"_s));
+    QCOMPARE(panel->shownAddress(), server.url(u"/space.html"_s));
     delete window.data();
 }
 

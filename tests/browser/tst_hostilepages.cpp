@@ -1166,7 +1166,7 @@ void TestHostilePages::crashLoopEnds()
     QCOMPARE(reloads, RendererRecovery::maxQuickReloads);
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), u"此页面已停止运行"_s, loadTimeout);
     // The program's page names the page that stopped, as the corner shows it.
-    QTRY_COMPARE(m_panel->address(), m_server.url(u"/crashing.html"_s));
+    QTRY_COMPARE(m_panel->shownAddress(), m_server.url(u"/crashing.html"_s));
     // Its link loads the page again.
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
     evaluate(page, u"document.getElementById('reload').click()"_s);

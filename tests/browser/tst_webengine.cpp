@@ -279,7 +279,7 @@ void TestWebEngine::browserCommands()
     QSignalSpy address(m_panel, &BrowserPanel::addressChanged);
     m_panel->setUrl(m_server.url(u"/other.html"_s).toString());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeout);
-    QCOMPARE(m_panel->address(), m_server.url(u"/other.html"_s));
+    QCOMPARE(m_panel->shownAddress(), m_server.url(u"/other.html"_s));
     QVERIFY(!address.isEmpty());
 
     const auto step = [&](BrowserEngine::Command command, const QString &path) {
@@ -287,7 +287,7 @@ void TestWebEngine::browserCommands()
         m_panel->run(command);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, loadTimeout);
         QCOMPARE(page->url(), m_server.url(path));
-        QCOMPARE(m_panel->address(), m_server.url(path));
+        QCOMPARE(m_panel->shownAddress(), m_server.url(path));
     };
     step(BrowserEngine::Command::Back, u"/space.html"_s);
     step(BrowserEngine::Command::Forward, u"/other.html"_s);
@@ -364,7 +364,7 @@ void TestWebEngine::bubbleFollowsTheRealPage()
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     m_server.release();
-    QTRY_COMPARE_WITH_TIMEOUT(m_panel->address(), slow, loadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->shownAddress(), slow, loadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(m_panel->bubbleText(), QString(), loadTimeout);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
