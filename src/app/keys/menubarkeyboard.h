@@ -25,7 +25,7 @@ public:
     // Watches every key of the application for window. The window deletes this before its own
     // widgets go: events still come while they are destroyed, and would find the bar gone.
     // giveBack puts the keyboard where the window's content takes it.
-    MenuBarKeyboard(QMainWindow *window, std::function<void()> giveBack);
+    explicit MenuBarKeyboard(QMainWindow *window, std::function<void()> giveBack);
 
     // The bar under the keyboard, as after Alt alone.
     void enter();

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QUrl>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -36,12 +35,12 @@ class EnginePage : public QWebEnginePage
 public:
     // options: silent keeps the page's own boxes from showing; offline, the program keeps every
     // request of the page at home, and a page that fails for it says so (see engineoptions.h).
-    EnginePage(QWebEngineProfile *profile, const EngineOptions &options, QObject *parent = nullptr);
+    explicit EnginePage(QWebEngineProfile *profile, const EngineOptions &options,
+                        QObject *parent = nullptr);
 
     // The zoom factor of the text size: every page starts at it, and a zoom of the user's, by
     // the keys or the wheel, lasts for that page only.
     void setBaseZoom(qreal factor);
-
 
     void noteUserAction(UserActionClock::Kind kind);
     UserActionClock &userActions() { return m_actions; }

@@ -26,7 +26,8 @@ class PageWindows
 public:
     // makeView: a view with a new page of the engine's profile, parentless. adopted: told of
     // each window's page, once the window closes itself when the page asks.
-    PageWindows(std::function<EngineView *()> makeView, std::function<void(EnginePage *)> adopted);
+    explicit PageWindows(std::function<EngineView *()> makeView,
+                         std::function<void(EnginePage *)> adopted);
 
     // The window for the page of opener that asks for one, or nullptr when it may not have one.
     QWebEngineView *open(EngineView *opener);
