@@ -385,6 +385,10 @@ void TestAccessibility::signInPasswordStaysHidden()
     program.server().requireCredentials(program.spaceHomeUrl().path(),
                                         QByteArrayLiteral("user:Zqw9"));
     program.process().setProcessEnvironment(bus.environment());
+    // The listener asks the field for its text after each event, as a screen reader does; asked
+    // once the dialog has gone, Qt's bridge answers with a warning that the field is not there.
+    program.allowOutput(QRegularExpression(
+            uR"(qt\.accessibility\.atspi: Could not find accessible on path: "[^"\n]*"\n)"_s));
     QVERIFY(program.start());
     QVERIFY2(!program.waitForWindow(u"^需要登录$"_s).isEmpty(), qPrintable(program.describe()));
     QVERIFY(bus.followText(u"Marovine"_s));
