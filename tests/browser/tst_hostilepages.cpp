@@ -49,22 +49,6 @@ namespace {
 constexpr int loadTimeout = 30000;
 const QString makerPage = u"https://maker.example.org/"_s;
 
-QWebEngineView *viewOf(const QWidget *panel)
-{
-    return panel->findChild<QWebEngineView *>();
-}
-
-QList<QWebEngineView *> pageOpenedWindows()
-{
-    QList<QWebEngineView *> views;
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *widget : windows) {
-        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
-            views.append(view);
-    }
-    return views;
-}
-
 // Answers each page dialog as it shows. A page dialog waits in an event loop of its own, deep
 // below whatever the test was doing when it came, so it is answered from inside that loop.
 class PageDialogResponder

@@ -74,22 +74,6 @@ const QByteArray openerPage = QByteArrayLiteral(R"html(<!doctype html>
    style="position: absolute; left: 20px; top: 20px; width: 200px; height: 40px">open</a>
 </body></html>)html");
 
-QWebEngineView *viewOf(const QWidget *panel)
-{
-    return panel->findChild<QWebEngineView *>();
-}
-
-QList<QWebEngineView *> pageOpenedWindows()
-{
-    QList<QWebEngineView *> views;
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *widget : windows) {
-        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
-            views.append(view);
-    }
-    return views;
-}
-
 // The dialogs on the screen now: the page's, and the colour chooser the engine opens itself.
 QList<QDialog *> visibleDialogs()
 {

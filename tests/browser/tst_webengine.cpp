@@ -111,20 +111,10 @@ setTimeout(function () {
 </script>
 </body></html>)");
 
-QWebEngineView *viewOf(const QWidget *panel)
-{
-    return panel->findChild<QWebEngineView *>();
-}
-
-// A window a page opened: a visible top-level view (the panel's own view is a child).
+// A window a page opened, or none.
 QWebEngineView *pageOpenedWindow()
 {
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *widget : windows) {
-        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
-            return view;
-    }
-    return nullptr;
+    return pageOpenedWindows().value(0);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #ifndef PAGESCRIPT_H
 #define PAGESCRIPT_H
 
+#include <QApplication>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QTest>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -50,6 +53,24 @@ inline QPoint centreOf(QWebEnginePage *page, const QString &id, int timeoutMs = 
                              .arg(id))
                     .toList();
     return box.size() == 2 ? QPoint(box.at(0).toInt(), box.at(1).toInt()) : QPoint();
+}
+
+// The engine's view inside the browser panel.
+inline QWebEngineView *viewOf(const QWidget *panel)
+{
+    return panel->findChild<QWebEngineView *>();
+}
+
+// The windows pages opened: visible top-level views (the panel's own view is a child).
+inline QList<QWebEngineView *> pageOpenedWindows()
+{
+    QList<QWebEngineView *> views;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
+            views.append(view);
+    }
+    return views;
 }
 
 #endif // PAGESCRIPT_H
