@@ -96,6 +96,17 @@ QList<qint64> renderersOf(qint64 program)
     return found;
 }
 
+// The program has ended, or ends now, as a close of the window ends it: exit code 0, and the
+// maker's page opened once.
+void expectNormalEnd(MarovineProcess &program)
+{
+    QVERIFY2(program.process().state() == QProcess::NotRunning || program.waitForExit(10000),
+             qPrintable(program.describe()));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+}
+
 } // namespace
 
 class TestEnding : public QObject
@@ -325,11 +336,9 @@ void TestEnding::closingAsksThePage()
         QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, again }));
         QVERIFY(program.pressKeys({ u"Return"_s }));
     }
-    QVERIFY2(program.process().state() == QProcess::NotRunning || program.waitForExit(10000),
-             qPrintable(program.describe()));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+    expectNormalEnd(program);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(!program.errorOutput().contains("WebEnginePage still not deleted"),
              program.errorOutput().constData());
 }
@@ -462,11 +471,7 @@ void TestEnding::closingOffTheMainPath()
         QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, question }));
         QVERIFY(program.pressKeys({ u"Return"_s }));
     }
-    QVERIFY2(program.process().state() == QProcess::NotRunning || program.waitForExit(10000),
-             qPrintable(program.describe()));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(program.openedUrls(), QList<QUrl> { MarovineProcess::makerHomeUrl() });
+    expectNormalEnd(program);
 }
 
 MAROVINE_TEST_MAIN(TestEnding)

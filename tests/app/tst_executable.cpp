@@ -93,6 +93,23 @@ QList<qint64> renderersUnder(qint64 root)
     return renderers;
 }
 
+// The error box the program shows for an engine that cannot be made, captioned with the
+// program's name alone, with no main window: answered, it ends the program with -1, and neither
+// the maker's page nor any page was asked for.
+void answerTheEngineErrorBox(MarovineProcess &program)
+{
+    const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
+    QVERIFY2(!box.isEmpty(), qPrintable(u"no error box: "_s + program.describe()));
+    QVERIFY(program.visibleWindows(u"^Marovine \\| "_s).isEmpty());
+    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, box }));
+    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
+    QVERIFY2(program.waitForExit(10000), "the program did not end after the box");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 255);
+    QVERIFY(program.openedUrls().isEmpty());
+    QCOMPARE(program.server().requests(), QStringList());
+}
+
 } // namespace
 
 class TestExecutable : public QObject
@@ -411,17 +428,7 @@ void TestExecutable::missingEngineEndsWithMinusOne()
     MarovineProcess program;
     program.process().setProgram(copy);
     QVERIFY(program.start());
-    // The toolkit's error box, captioned with the program's name alone.
-    const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
-    QVERIFY2(!box.isEmpty(), "no error box");
-    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, box }));
-    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
-    QVERIFY2(program.waitForExit(10000), "the program did not end after the box");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 255);
-    QVERIFY(program.openedUrls().isEmpty());
-    // No main window, so no page was asked for.
-    QCOMPARE(program.server().requests(), QStringList());
+    answerTheEngineErrorBox(program);
 }
 
 namespace {
@@ -574,17 +581,9 @@ void TestExecutable::addressSpaceTooSmallEndsWithMinusOne()
         ::setrlimit(RLIMIT_AS, &addressSpace);
     });
     QVERIFY(program.start());
-    // The error box the program has for an engine that cannot be made.
-    const QString box = program.waitForWindow(u"^Marovine$"_s, startTimeout);
-    QVERIFY2(!box.isEmpty(), qPrintable(program.describe()));
-    QVERIFY(program.visibleWindows(u"^Marovine \\| "_s).isEmpty());
-    QVERIFY(program.xdotool({ u"windowfocus"_s, u"--sync"_s, box }));
-    QVERIFY(program.xdotool({ u"key"_s, u"Return"_s }));
-    QVERIFY2(program.waitForExit(10000), "the program did not end after the box");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 255);
-    QVERIFY(program.openedUrls().isEmpty());
-    QCOMPARE(program.server().requests(), QStringList());
+    answerTheEngineErrorBox(program);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(program.unexpectedErrorOutput(), QStringList());
 }
 
