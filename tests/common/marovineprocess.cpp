@@ -93,13 +93,18 @@ void MarovineProcess::keepDefaultBrowserRunning()
         stays.close();
 }
 
+QList<QByteArray> MarovineProcess::recordedLines(const QString &name) const
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().split('\n');
+}
+
 QList<qint64> MarovineProcess::defaultBrowserPids() const
 {
     QList<qint64> pids;
-    QFile file(m_dir.filePath(u"browsers"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return pids;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = recordedLines(u"browsers"_s);
     for (const QByteArray &line : lines) {
         if (const qint64 pid = line.toLongLong(); pid > 0)
             pids.append(pid);
@@ -456,10 +461,7 @@ QProcessEnvironment MarovineProcess::defaultBrowserEnvironment() const
 QList<QUrl> MarovineProcess::openedUrls() const
 {
     QList<QUrl> urls;
-    QFile file(m_dir.filePath(u"opened.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return urls;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = recordedLines(u"opened.txt"_s);
     for (const QByteArray &line : lines) {
         if (!line.isEmpty())
             urls.append(QUrl(QString::fromUtf8(line)));

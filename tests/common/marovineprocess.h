@@ -133,6 +133,8 @@ public:
 
 private:
     void readErrorOutput();
+    // The lines the recording xdg-open wrote to that file of its folder.
+    QList<QByteArray> recordedLines(const QString &file) const;
 
     QTemporaryDir m_dir;
     LocalServer m_server;
